@@ -1,0 +1,78 @@
+#pragma once
+// A thin owner of SQLite's connection and statement handles.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ktb::sql {
+
+class Statement;
+
+class Database {
+public:
+    enum class Mode { ReadWrite, Create };
+    Database() = default;
+    Database(const std::string& path, Mode mode);
+    ~Database();
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    bool isOpen() const { return db_ != nullptr; }
+    void close() noexcept;
+    void exec(const char* sql);
+    Statement prepare(const char* sql);
+    std::int64_t lastInsertId() const;
+    std::int64_t pragmaInt(const char* name);
+    const std::string& path() const { return path_; }
+    sqlite3* handle() const { return db_; }
+    [[noreturn]] void fail(const std::string& what) const;
+
+private:
+    sqlite3* db_ = nullptr;
+    std::string path_;
+};
+
+class Statement {
+public:
+    Statement(Database& db, const char* sql);
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&&) = delete;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(int index, std::int64_t value);
+    void bindNull(int index);
+    void bind(int index, std::string_view utf8);
+    // True while a row is there.
+    bool step();
+    void reset();
+    bool isNull(int col) const;
+    std::int64_t int64(int col) const;
+    std::string_view text(int col) const;
+
+private:
+    Database* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Commits when told, rolls back when left without a commit.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+} // namespace ktb::sql

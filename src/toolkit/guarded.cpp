@@ -1,0 +1,24 @@
+#include "toolkit/guarded.h"
+
+#include <QString>
+#include <exception>
+
+namespace ktb {
+
+bool Guard::run(const std::function<void()>& handler) const noexcept {
+    try {
+        try {
+            handler();
+            return true;
+        } catch (const std::exception& e) {
+            dialogs_.error(QString::fromUtf8(e.what()));
+        } catch (...) {
+            dialogs_.error(QStringLiteral("Unknown error"));
+        }
+    } catch (...) {
+        // The error box itself failed; nothing more can be told to the person.
+    }
+    return false;
+}
+
+} // namespace ktb

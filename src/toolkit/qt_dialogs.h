@@ -1,0 +1,33 @@
+#pragma once
+#include "toolkit/dialogs.h"
+
+class QWidget;
+
+namespace ktb {
+
+// The real boxes and dialogs of the toolkit.
+class QtDialogs final : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+    bool message(const QString& text, Icon icon, Buttons buttons) override;
+    QString inputBox(const QString& caption, const QString& prompt, const QString& initial) override;
+    bool queryBox(const QString& caption, const QString& prompt, QString& text) override;
+    std::optional<QString> openFile(const FileDialogSpec& spec) override;
+    std::optional<QString> saveFile(const FileDialogSpec& spec) override;
+    bool print(QPrinter& printer) override;
+    std::optional<QFont> font(const QFont& initial) override;
+    void showModal(QDialog& dialog) override;
+    void error(const QString& text) override;
+
+private:
+    QWidget* parent_;
+};
+
+// "Kartabel files|*.db" in the toolkit's own form: "Kartabel files (*.db)".
+QString toQtFilter(const QString& filter);
+// Message texts separate lines by LF CR; the toolkit's boxes want a plain LF.
+QString displayText(const QString& text);
+
+} // namespace ktb

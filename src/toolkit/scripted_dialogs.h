@@ -1,0 +1,70 @@
+#pragma once
+// A person's answers written down in advance: each expected box or dialog, in order, with its answer.
+#include "toolkit/dialogs.h"
+
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+namespace ktb {
+
+class ScriptedDialogs final : public Dialogs {
+public:
+    using ModalScript = std::function<void(QDialog&)>;
+
+    ScriptedDialogs& expectMessage(const QString& text, Icon icon, Buttons buttons, bool answerOk = true);
+    // typed == nullopt answers Cancel.
+    ScriptedDialogs& expectInput(const QString& caption, const QString& prompt, std::optional<QString> typed);
+    ScriptedDialogs& expectQuery(const QString& caption, const QString& prompt, std::optional<QString> typed);
+    ScriptedDialogs& expectOpen(std::optional<QString> file);
+    ScriptedDialogs& expectSave(std::optional<QString> file);
+    ScriptedDialogs& expectPrint(bool accept);
+    ScriptedDialogs& expectFont(std::optional<QFont> font);
+    // The script acts on the dialog as the person would; the dialog must be closed when it returns.
+    ScriptedDialogs& expectModal(const QString& objectName, ModalScript script);
+    // The error box; its text must contain `part`.
+    ScriptedDialogs& expectError(const QString& part);
+
+    bool message(const QString& text, Icon icon, Buttons buttons) override;
+    QString inputBox(const QString& caption, const QString& prompt, const QString& initial) override;
+    bool queryBox(const QString& caption, const QString& prompt, QString& text) override;
+    std::optional<QString> openFile(const FileDialogSpec& spec) override;
+    std::optional<QString> saveFile(const FileDialogSpec& spec) override;
+    bool print(QPrinter& printer) override;
+    std::optional<QFont> font(const QFont& initial) override;
+    void showModal(QDialog& dialog) override;
+    void error(const QString& text) override;
+
+    // What went differently from the script, and the steps not reached.
+    QStringList problems() const;
+    bool allDone() const { return steps_.empty() && failures_.isEmpty(); }
+    void clear();
+    const std::vector<FileDialogSpec>& fileSpecs() const { return specs_; }
+    // The texts of the input and query boxes shown so far, with their initial texts.
+    const QStringList& initialTexts() const { return initials_; }
+
+private:
+    enum class Kind { Message, Input, Query, Open, Save, Print, Font, Modal, Error };
+    struct Step {
+        explicit Step(Kind k, QString t = {}, QString p = {})
+            : kind(k), text(std::move(t)), prompt(std::move(p)) {}
+        Kind kind;
+        QString text; // message text, caption, dialog name or error part
+        QString prompt;
+        Icon icon = Icon::None;
+        Buttons buttons = Buttons::Ok;
+        bool ok = true;
+        std::optional<QString> answer;
+        std::optional<QFont> fontAnswer;
+        ModalScript script;
+    };
+    std::optional<Step> take(Kind kind, const QString& shown);
+    static QString kindName(Kind kind);
+
+    std::deque<Step> steps_;
+    QStringList failures_;
+    QStringList initials_;
+    std::vector<FileDialogSpec> specs_;
+};
+
+} // namespace ktb

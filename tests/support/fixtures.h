@@ -1,0 +1,41 @@
+#pragma once
+// Helpers that tests share: a temporary folder and small catalogues made in it.
+#include "catalogue/record.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <optional>
+#include <vector>
+
+namespace ktb::test {
+
+// A record as a test writes it; empty texts are empty fields.
+struct RecordSpec {
+    std::optional<std::int64_t> num;
+    QString bas, cat;
+    std::optional<std::int64_t> cap, dsp;
+    QString dsc;
+    std::optional<std::int64_t> sel;
+};
+
+// Creates the catalogue `path` holding `records` in table order.
+void make_catalogue(const QString& path, const std::vector<RecordSpec>& records);
+// Records with these numbers, nothing else set but SEL = sel.
+std::vector<RecordSpec> numbered(const std::vector<std::int64_t>& nums, std::int64_t sel = 0);
+// The NUM of every record of a catalogue file, in table order.
+std::vector<std::int64_t> stored_numbers(const QString& path);
+// Count of rows of a table of a catalogue file.
+std::int64_t count_rows(const QString& path, const char* table);
+
+class TempDir {
+public:
+    TempDir() { dir_.setAutoRemove(true); }
+    // The folder with a trailing '/'.
+    QString path() const { return dir_.path() + '/'; }
+    QString file(const QString& name) const { return path() + name; }
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace ktb::test
