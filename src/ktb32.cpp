@@ -1,5 +1,36 @@
+// Kartabel: a catalogue of removable media.
+#include "app/program.h"
+#include "app/texts.h"
+#include "toolkit/qt_dialogs.h"
+
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstdio>
+
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fputs("ktb32: no display found (DISPLAY is not set); Kartabel needs a graphical session.\n",
+                   stderr);
+        return 2;
+    }
     QApplication app(argc, argv);
-    return 1;
+    QApplication::setApplicationName(QStringLiteral("Kartabel"));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(ktb::kApplicationTitle));
+
+    // The toolkit's own dialogs speak the system's language.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+
+    const QString exe_dir = QApplication::applicationDirPath() + '/';
+    ktb::QtDialogs dialogs;
+    ktb::Program program(
+        dialogs, {exe_dir, ktb::default_cfg_file(exe_dir), [](int status) { QApplication::exit(status); }});
+    dialogs.setParent(&program.frm_ktb16);
+    program.frm_ktb16.show();
+    return QApplication::exec();
 }

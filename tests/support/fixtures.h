@@ -5,7 +5,13 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <optional>
+#include <ostream>
 #include <vector>
+
+// Lets test failures print Qt's strings readably.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace ktb::test {
 

@@ -1,0 +1,25 @@
+#pragma once
+// The windows of the program, each created once, in order, living until the end.
+#include "app/main_window.h"
+#include "records/seekn_dialog.h"
+#include "settings/config_dialog.h"
+
+namespace ktb {
+
+class Program {
+public:
+    Program(Dialogs& dialogs, ProgramOptions options)
+        : frm_ktb16(dialogs, std::move(options)), frm_config(frm_ktb16), frm_seekn(frm_ktb16) {
+        frm_ktb16.attach_dialogs(frm_config, frm_seekn);
+    }
+
+    Tfrm_ktb16 frm_ktb16;
+    Tfrm_config frm_config;
+    Tfrm_seekn frm_seekn;
+};
+
+// Where the settings file lives: beside the program when that folder is writable, else in the user's
+// settings.
+QString default_cfg_file(const QString& exe_dir);
+
+} // namespace ktb

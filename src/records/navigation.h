@@ -1,0 +1,21 @@
+#pragma once
+// Moving through a view and searching it. These walk the result set alone and never touch a widget, so the
+// window is refreshed once when the walk is over rather than once per record.
+#include <QString>
+#include <cstdint>
+
+namespace ktb {
+
+class Query;
+
+// Makes current the first record of the view whose number (an empty one reads 0) is at least n. When none is,
+// the walk ends on the last record with the end flag set. An empty view is left as it is.
+void goto_number(Query& q, std::int64_t n);
+
+// Looks for srch_text from the current record to the end of the view, in the name, the category and each
+// line of the contents, with only the ASCII letters folded. On a hit the record found is current and the end
+// flag clear; otherwise the last record is current with the end flag set. A view already at its end reports
+// false at once without moving, and an empty text matches nothing.
+bool find_from_current(Query& q, const QString& srch_text);
+
+} // namespace ktb

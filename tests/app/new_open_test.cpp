@@ -1,0 +1,150 @@
+#include "support/harness.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+namespace ktb::test {
+namespace {
+
+const QString kLf = QStringLiteral("\n\r");
+const QString kCreated = QStringLiteral("Dataset created successfully with files:");
+
+QString wfile(Harness& h) {
+    return h.main().findChild<QLabel*>(QStringLiteral("lbl_wfile"))->text();
+}
+
+// File > New with the name typed in the save dialog; the new entry's settings are confirmed.
+void scriptNew(Harness& h, const QString& typed, const QString& createdFile) {
+    h.dialogs().expectSave(typed);
+    h.dialogs().expectModal(QStringLiteral("frm_config"), [](QDialog& d) {
+        EXPECT_TRUE(d.findChild<QPushButton*>(QStringLiteral("cmd_can"))->isHidden());
+        click(d, "cmd_oke");
+    });
+    h.dialogs().expectMessage(kCreated + kLf + createdFile, Icon::Information, Buttons::Ok);
+    h.trigger("mnu_new");
+}
+
+TEST(New, CreatesTheCatalogueUnderTheChosenName) {
+    struct Case {
+        const char* typed;
+        const char* file;
+        const char* table;
+    };
+    const Case cases[] = {
+        {"disks", "disks.db", "disks"},
+        {"disks.db", "disks.db", "disks"},
+        {"DISKS.DB", "DISKS.DB", "DISKS"},
+        {"it's mine.db", "it's mine.db", "it's mine"},
+        {"backup.txt", "backup.txt.db", "backup.txt"},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        scriptNew(h, h.dir().file(QString::fromUtf8(c.typed)), QString::fromUtf8(c.file));
+        h.expectScriptDone(c.typed);
+        const QString full = h.dir().file(QString::fromUtf8(c.file));
+        EXPECT_TRUE(QFileInfo::exists(full)) << c.typed;
+        EXPECT_EQ(wfile(h), full);
+        EXPECT_EQ(h.main().catalogue().cur_table, QString::fromUtf8(c.table));
+        EXPECT_EQ(h.main().catalogue().cur_dir, h.dir().path());
+        EXPECT_TRUE(h.main().qry_file().active()) << c.typed;
+        EXPECT_TRUE(h.main().item_enabled(QStringLiteral("mnu_add")));
+        ASSERT_EQ(h.main().settings().cfg_count(), 1);
+        EXPECT_EQ(h.main().settings().cfg_entries[0].cfg_base, full);
+        EXPECT_EQ(h.main().settings().cfg_current, 1);
+    }
+}
+
+TEST(New, ExistingFileIsNotOverwritten) {
+    Harness h;
+    const QString open = h.openNew(QStringLiteral("open.db"), numbered({1, 2}));
+    const QString taken = h.dir().file(QStringLiteral("taken.db"));
+    make_catalogue(taken, numbered({9}));
+    for (const QString& typed : {taken, h.dir().file(QStringLiteral("taken"))}) {
+        h.dialogs().expectSave(typed);
+        h.dialogs().expectMessage(
+            taken + kLf + QStringLiteral("Cannot overwrite existing file, please choose a new name"),
+            Icon::Warning, Buttons::Ok);
+        h.trigger("mnu_new");
+        h.expectScriptDone();
+        EXPECT_EQ(wfile(h), open);
+        EXPECT_EQ(h.main().catalogue().cur_table, QStringLiteral("open"));
+        EXPECT_EQ(h.viewNumbers(), (std::vector<std::int64_t>{1, 2}));
+        EXPECT_EQ(stored_numbers(taken), std::vector<std::int64_t>{9});
+    }
+}
+
+TEST(New, CancelChangesNothing) {
+    Harness h;
+    h.dialogs().expectSave(std::nullopt);
+    h.trigger("mnu_new");
+    h.expectScriptDone();
+    EXPECT_EQ(wfile(h), QString());
+    EXPECT_FALSE(h.main().item_enabled(QStringLiteral("pdn_edit")));
+}
+
+TEST(Open, OldFormatIsRefusedAndTheOpenCatalogueStays) {
+    Harness h;
+    h.openNew(QStringLiteral("disks.db"), numbered({4, 5}));
+    for (const char* old : {"OLD.KTF", "old.ktf"}) {
+        const QString name = h.dir().file(QString::fromLatin1(old));
+        h.dialogs().expectOpen(name);
+        h.dialogs().expectMessage(QStringLiteral("Cannot treat old .KTF files"), Icon::None, Buttons::Ok);
+        h.trigger("mnu_open");
+        h.expectScriptDone(old);
+        EXPECT_EQ(wfile(h), name);
+        EXPECT_EQ(h.main().catalogue().cur_table, QStringLiteral("disks"));
+        EXPECT_EQ(h.viewNumbers(), (std::vector<std::int64_t>{4, 5}));
+        EXPECT_EQ(h.shownNumber(), QStringLiteral("4"));
+    }
+}
+
+TEST(Open, TableNameKeepsTheCaseOfTheFile) {
+    Harness h;
+    for (const char* name : {"disks.db", "DISKS.DB"}) {
+        const QString path = h.openNew(QString::fromLatin1(name), numbered({1}));
+        ASSERT_FALSE(h.dialogs().fileSpecs().empty());
+        EXPECT_EQ(h.dialogs().fileSpecs().back().initial_dir, h.dir().path());
+        EXPECT_EQ(h.dialogs().fileSpecs().back().filter, QStringLiteral("Kartabel files|*.db"));
+        h.expectScriptDone(name);
+        EXPECT_EQ(h.main().catalogue().cur_table, QFileInfo(path).completeBaseName());
+        EXPECT_EQ(h.main().qry_file().recordCount(), 1);
+    }
+}
+
+TEST(Open, FileThatIsNotACatalogueShowsTheErrorAndTheProgramGoesOn) {
+    Harness h;
+    h.openNew(QStringLiteral("disks.db"), numbered({3}));
+    const QString bad = h.dir().file(QStringLiteral("notes.db"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("plain text\n");
+    f.close();
+    h.dialogs().expectOpen(bad);
+    h.dialogs().expectError(QStringLiteral("notes.db"));
+    h.trigger("mnu_open");
+    h.expectScriptDone();
+    // The catalogue that was open is still the one shown and used.
+    EXPECT_EQ(h.main().catalogue().cur_table, QStringLiteral("disks"));
+    EXPECT_EQ(h.shownNumber(), QStringLiteral("3"));
+    h.openNew(QStringLiteral("next.db"), numbered({8}));
+    EXPECT_EQ(h.shownNumber(), QStringLiteral("8"));
+    h.expectScriptDone();
+}
+
+TEST(Handlers, EngineErrorReachesTheErrorBoxAndTheProgramKeepsRunning) {
+    Harness h;
+    const QString path = h.openNew(QStringLiteral("disks.db"), numbered({1, 2}));
+    ASSERT_TRUE(QFile::remove(path));
+    h.dialogs().expectError(QStringLiteral("disks.db"));
+    h.trigger("mnu_add");
+    h.expectScriptDone();
+    EXPECT_TRUE(h.main().item_enabled(QStringLiteral("mnu_open")));
+    h.openNew(QStringLiteral("again.db"), numbered({6}));
+    EXPECT_EQ(h.shownNumber(), QStringLiteral("6"));
+    h.expectScriptDone();
+}
+
+} // namespace
+} // namespace ktb::test

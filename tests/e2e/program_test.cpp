@@ -1,0 +1,187 @@
+// Starts the real program on a private X server and ends it as a person would.
+#include "support/fixtures.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+// Last: the X headers define macros that clash with the names above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace ktb::test {
+namespace {
+
+bool waitFor(const std::function<bool()>& ready, int seconds = 30) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (ready()) return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+// A private X server for one test.
+class XServer {
+public:
+    XServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        server_.setProgram(QStringLiteral("Xvfb"));
+        server_.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]),
+                              QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        server_.setChildProcessModifier([fd = fds[0]] { ::close(fd); });
+        server_.start();
+        ::close(fds[1]);
+        char buf[16] = {};
+        const auto n = ::read(fds[0], buf, sizeof buf - 1);
+        ::close(fds[0]);
+        if (n > 0) display_ = QStringLiteral(":%1").arg(QString::fromLatin1(buf).trimmed());
+    }
+    ~XServer() {
+        server_.terminate();
+        server_.waitForFinished(5000);
+    }
+    const QString& display() const { return display_; }
+
+private:
+    QProcess server_;
+    QString display_;
+};
+
+class XClient {
+public:
+    explicit XClient(const QString& display) : dpy_(XOpenDisplay(display.toLatin1().constData())) {}
+    ~XClient() {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    bool ok() const { return dpy_ != nullptr; }
+
+    // The top-level window whose title is `title`, or 0.
+    Window find(const QString& title) { return find(DefaultRootWindow(dpy_), title.toUtf8()); }
+
+    void key(KeySym sym, KeySym modifier = 0) {
+        const KeyCode mod = modifier ? XKeysymToKeycode(dpy_, modifier) : 0;
+        const KeyCode code = XKeysymToKeycode(dpy_, sym);
+        if (mod) XTestFakeKeyEvent(dpy_, mod, True, CurrentTime);
+        XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+        XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+        if (mod) XTestFakeKeyEvent(dpy_, mod, False, CurrentTime);
+        XFlush(dpy_);
+    }
+
+    void focus(Window w) {
+        XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
+        XFlush(dpy_);
+    }
+
+    // What a window manager sends when the person clicks the close box.
+    void requestClose(Window w) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = w;
+        ev.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy_, w, False, NoEventMask, &ev);
+        XFlush(dpy_);
+    }
+
+private:
+    Window find(Window w, const QByteArray& title) {
+        XTextProperty prop;
+        if (XGetWMName(dpy_, w, &prop) && prop.value) {
+            const QByteArray name(reinterpret_cast<const char*>(prop.value), static_cast<int>(prop.nitems));
+            XFree(prop.value);
+            XWindowAttributes attr;
+            if (name == title && XGetWindowAttributes(dpy_, w, &attr) && attr.map_state == IsViewable)
+                return w;
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (XQueryTree(dpy_, w, &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && !found; ++i)
+                found = find(children[i], title);
+            if (children) XFree(children);
+        }
+        return found;
+    }
+
+    Display* dpy_;
+};
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+        client = std::make_unique<XClient>(server.display());
+        ASSERT_TRUE(client->ok());
+        // A copy of the program in its own folder, so its settings file lands there.
+        program = dir.file(QStringLiteral("ktb32"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KTB_PROGRAM), program));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), server.display());
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process.setProcessEnvironment(env);
+        process.setProgram(program);
+        process.start();
+        ASSERT_TRUE(process.waitForStarted());
+        ASSERT_TRUE(waitFor([&] {
+            return (mainWindow = client->find(QStringLiteral("Kartabel 4.0-32"))) != 0;
+        })) << "the main window did not appear";
+    }
+    void TearDown() override {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    // Answers the goodbye box with Enter and waits for the end of the process.
+    void answerGoodbye() {
+        Window box = 0;
+        ASSERT_TRUE(waitFor([&] { return (box = client->find(QStringLiteral("Kartabel 32-bits"))) != 0; }))
+            << "no goodbye box";
+        client->focus(box);
+        QThread::msleep(200);
+        client->key(XK_Return);
+        ASSERT_TRUE(process.waitForFinished(30000)) << "the program did not end";
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("ktb.cfg"))));
+    }
+
+    XServer server;
+    TempDir dir;
+    std::unique_ptr<XClient> client;
+    QString program;
+    QProcess process;
+    Window mainWindow = 0;
+};
+
+TEST_F(Program, FileQuitSaysGoodbyeAndEndsWithStatusOne) {
+    client->focus(mainWindow);
+    QThread::msleep(300);
+    client->key(XK_f, XK_Alt_L);
+    QThread::msleep(300);
+    client->key(XK_q);
+    answerGoodbye();
+}
+
+TEST_F(Program, ClosingTheWindowSaysGoodbyeAndEndsWithStatusOne) {
+    client->requestClose(mainWindow);
+    answerGoodbye();
+}
+
+} // namespace
+} // namespace ktb::test

@@ -1,0 +1,77 @@
+#include "support/harness.h"
+
+#include "settings/cfg_file.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace ktb::test {
+
+Harness::Harness(std::optional<QByteArray> cfg) {
+    if (cfg) {
+        QFile f(cfgFile());
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(*cfg);
+    }
+    program_ = std::make_unique<Program>(
+        dialogs_, ProgramOptions{dir_.path(), cfgFile(), [this](int s) { exit_ = s; }});
+}
+
+Harness::~Harness() = default;
+
+void Harness::trigger(const char* name) {
+    QAction* a = main().action(QString::fromLatin1(name));
+    ASSERT_NE(a, nullptr) << name;
+    a->trigger();
+}
+
+void Harness::openCatalogue(const QString& path) {
+    dialogs_.expectOpen(path);
+    if (find_cfg_entry(main().settings(), path) == 0)
+        dialogs_.expectModal(QStringLiteral("frm_config"), [](QDialog& d) { click(d, "cmd_oke"); });
+    trigger("mnu_open");
+}
+
+QString Harness::openNew(const QString& name, const std::vector<RecordSpec>& records) {
+    const QString path = dir_.file(name);
+    make_catalogue(path, records);
+    openCatalogue(path);
+    return path;
+}
+
+QString Harness::shownText(const char* control) const {
+    auto* w = program_->frm_ktb16.findChild<QWidget*>(QString::fromLatin1(control));
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText();
+    ADD_FAILURE() << "no control " << control;
+    return {};
+}
+
+QString Harness::shownNumber() const {
+    return shownText("DBE_num");
+}
+
+std::vector<std::int64_t> Harness::viewNumbers() {
+    std::vector<std::int64_t> out;
+    Query& q = main().qry_file();
+    for (int i = 0; i < q.recordCount(); ++i)
+        out.push_back(q.row(i).num.value_or(0));
+    return out;
+}
+
+void Harness::expectScriptDone(const char* where) {
+    const QStringList problems = dialogs_.problems();
+    EXPECT_TRUE(problems.isEmpty()) << where << ": " << problems.join(QStringLiteral("\n")).toStdString();
+    dialogs_.clear();
+}
+
+void click(QWidget& dialog, const char* button) {
+    auto* b = dialog.findChild<QPushButton*>(QString::fromLatin1(button));
+    ASSERT_NE(b, nullptr) << button;
+    ASSERT_TRUE(b->isVisible()) << button << " is hidden";
+    b->click();
+}
+
+} // namespace ktb::test

@@ -1,0 +1,49 @@
+#pragma once
+// The whole program built in a test, with scripted answers in place of the person.
+#include "app/program.h"
+#include "support/fixtures.h"
+#include "toolkit/scripted_dialogs.h"
+
+#include <QAction>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace ktb::test {
+
+class Harness {
+public:
+    // `cfg` is the settings file's text, written before start-up; nullopt leaves no settings file.
+    explicit Harness(std::optional<QByteArray> cfg = std::nullopt);
+    ~Harness();
+
+    Tfrm_ktb16& main() { return program_->frm_ktb16; }
+    Program& program() { return *program_; }
+    ScriptedDialogs& dialogs() { return dialogs_; }
+    const TempDir& dir() const { return dir_; }
+    QString cfgFile() const { return dir_.file(QStringLiteral("ktb.cfg")); }
+    std::optional<int> exitStatus() const { return exit_; }
+
+    // Chooses a menu item as the person would; a disabled item does nothing.
+    void trigger(const char* name);
+    // Opens a catalogue through File > Open; a new settings entry is confirmed with the dialog's defaults.
+    void openCatalogue(const QString& path);
+    // Makes a catalogue in the temporary folder and opens it.
+    QString openNew(const QString& name, const std::vector<RecordSpec>& records);
+    // The NUM of the current record as the window shows it.
+    QString shownNumber() const;
+    QString shownText(const char* control) const;
+    std::vector<std::int64_t> viewNumbers();
+    // Every scripted step was met and nothing unexpected was shown.
+    void expectScriptDone(const char* where = "");
+
+private:
+    TempDir dir_;
+    ScriptedDialogs dialogs_;
+    std::optional<int> exit_;
+    std::unique_ptr<Program> program_;
+};
+
+// Clicks a dialog's button by name, as the person would.
+void click(QWidget& dialog, const char* button);
+
+} // namespace ktb::test
