@@ -45,6 +45,12 @@ DBNavigator::DBNavigator(DataSource& source, const Guard& guard, QWidget* parent
 void DBNavigator::setVisibleButtons(const std::set<NavButton>& buttons) {
     for (int i = 0; i < kNavButtonCount; ++i)
         buttons_[static_cast<std::size_t>(i)]->setVisible(buttons.count(static_cast<NavButton>(i)) > 0);
+    // The bar's label gives the focus to the first button shown.
+    for (QToolButton* b : buttons_)
+        if (!b->isHidden()) {
+            setFocusProxy(b);
+            break;
+        }
     updateEnabled();
 }
 
@@ -77,12 +83,12 @@ void DBNavigator::updateEnabled() {
     set(NavButton::Prior, browse && pos > 0);
     set(NavButton::Next, browse && pos + 1 < count && !q->eof());
     set(NavButton::Last, browse && pos + 1 < count && !q->eof());
-    set(NavButton::Insert, active && !editing && q->live());
+    set(NavButton::Insert, browse && q->live());
     set(NavButton::Delete, browse && q->live());
     set(NavButton::Edit, browse && q->live());
     set(NavButton::Post, editing);
     set(NavButton::Cancel, editing);
-    set(NavButton::Refresh, active && !editing);
+    set(NavButton::Refresh, browse);
 }
 
 void DBNavigator::act(NavButton b) {
