@@ -75,4 +75,18 @@ private:
     bool done_ = false;
 };
 
+// One read transaction over a whole walk: outside one, each read takes and drops the file lock and looks for
+// a journal, which costs more than the walk itself. Inside an open transaction it does nothing.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database& db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    Database& db_;
+    bool own_;
+};
+
 } // namespace ktb::sql

@@ -4,6 +4,8 @@
 #include "toolkit/folded_search.h"
 
 #include <QByteArray>
+#include <string>
+#include <string_view>
 
 namespace ktb {
 
@@ -54,6 +56,7 @@ bool find_from_current(Query& q, const QString& srch_text) {
     const AsciiFoldedSearch in_contents(
         std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
     // The search text holds no line break, so searching the contents whole is searching each of its lines.
+    const sql::ReadTransaction snapshot(q.database());
     ContentsReader contents(q.database());
     for (;;) {
         const Row& r = q.row(q.recNo());

@@ -238,14 +238,6 @@ TEST_F(Find, MatchesNameCategoryAndAnyLineOfTheContents) {
     }
 }
 
-TEST_F(Find, AccentedLettersAreNotFolded) {
-    q_.moveTo(3); // record 4, holding only ÉTÉ
-    EXPECT_FALSE(find_from_current(q_, QStringLiteral("été")));
-    q_.moveTo(3);
-    EXPECT_TRUE(find_from_current(q_, QStringLiteral("ÉTÉ\\plage")));
-    EXPECT_EQ(q_.integer(NUM), 4);
-}
-
 TEST_F(Find, StartsAtTheCurrentRecord) {
     q_.moveTo(1); // record 2 holds readme.txt itself
     EXPECT_TRUE(find_from_current(q_, QStringLiteral("readme")));
@@ -287,6 +279,62 @@ TEST_F(Find, EmptyTextMatchesNothing) {
     EXPECT_FALSE(find_from_current(q_, QString()));
     EXPECT_TRUE(q_.eof());
     EXPECT_EQ(q_.recNo(), 4);
+}
+
+TEST(FindFolding, OnlyAsciiLettersFoldInEveryField) {
+    TempDir dir;
+    // é and É differ by the same bit as a and A, in their code points and in their last UTF-8 byte; so do
+    // [ and {, which are no letters.
+    test::make_catalogue(dir.file("cat.db"), {
+                                                 rec(1, "ÉTÉ 2019", "", "a.txt"),
+                                                 rec(2, "Photos", "ÉTÉ", "b.txt"),
+                                                 rec(3, "Misc", "", "c\\ÉTÉ\\plage.jpg"),
+                                                 rec(4, "Scans {2019}", "{x}", "d\\{2019}\\scan.jpg"),
+                                             });
+    Query q;
+    q.open(dir.path(), "cat", ViewKind::FullOrdered);
+    struct Case {
+        const char* text;
+        int from;  // position the search starts at
+        int found; // position of the record found; -1: none
+    };
+    const Case cases[] = {
+        {"été", 0, -1},    {"ÉTÉ", 0, 0},     {"ÉtÉ", 1, 1},     {"étÉ", 0, -1},      {"ÉTÉ", 2, 2},
+        {"ÉTÉ", 3, -1},    {"[2019]", 0, -1}, {"[X]", 0, -1},    {"{2019}", 0, 3},    {"{X}", 0, 3},
+        {"c\\été", 0, -1}, {"C\\ÉTÉ", 0, 2},  {"scans {", 0, 3}, {"d\\[2019", 0, -1},
+    };
+    for (const Case& c : cases) {
+        q.moveTo(c.from);
+        const bool found = find_from_current(q, QString::fromUtf8(c.text));
+        EXPECT_EQ(found, c.found >= 0) << c.text << " from " << c.from;
+        EXPECT_EQ(q.recNo(), c.found >= 0 ? c.found : 3) << c.text << " from " << c.from;
+    }
+}
+
+TEST(FindEditing, SearchesThePostedEditAndLeavesTheCatalogueWritable) {
+    TempDir dir;
+    test::make_catalogue(dir.file("cat.db"), {
+                                                 rec(1, "First", "", "a\\one.txt"),
+                                                 rec(2, "Second", "", "b\\two.txt"),
+                                             });
+    Query q;
+    q.open(dir.path(), "cat", ViewKind::FullUnordered);
+    q.edit();
+    q.setText(BAS, QStringLiteral("Zebra"));
+    // The change is stored before the search, and the search sees it.
+    EXPECT_TRUE(find_from_current(q, QStringLiteral("ZEBRA")));
+    EXPECT_EQ(q.integer(NUM), 1);
+    EXPECT_FALSE(q.editing());
+
+    // The search holds nothing open that would stop the next change.
+    q.next();
+    q.edit();
+    q.setText(DSC, QStringLiteral("b\\three.txt"));
+    EXPECT_NO_THROW(q.post());
+    q.first();
+    EXPECT_TRUE(find_from_current(q, QStringLiteral("three")));
+    EXPECT_EQ(q.integer(NUM), 2);
+    EXPECT_EQ(test::stored_numbers(dir.file("cat.db")), (std::vector<std::int64_t>{1, 2}));
 }
 
 TEST(FindEmpty, AnEmptyViewReportsFalse) {
