@@ -5,9 +5,13 @@
 #include <QProcess>
 #include <QThread>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // Last: the X headers define macros that clash with the names above.
@@ -29,38 +33,48 @@ bool waitFor(const std::function<bool()>& ready, int seconds = 30) {
     return false;
 }
 
-// A private X server for one test.
+// A private X server, started on a display it chooses itself.
 class XServer {
 public:
     XServer() {
         int fds[2];
-        if (pipe(fds) != 0) return;
-        server_.setProgram(QStringLiteral("Xvfb"));
-        server_.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]),
-                              QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        server_.setChildProcessModifier([fd = fds[0]] { ::close(fd); });
-        server_.start();
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM); // the server never outlives the tests
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
         ::close(fds[1]);
         char buf[16] = {};
-        const auto n = ::read(fds[0], buf, sizeof buf - 1);
+        const auto n = pid_ > 0 ? ::read(fds[0], buf, sizeof buf - 1) : 0;
         ::close(fds[0]);
         if (n > 0) display_ = QStringLiteral(":%1").arg(QString::fromLatin1(buf).trimmed());
     }
     ~XServer() {
-        server_.terminate();
-        server_.waitForFinished(5000);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
     }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
     const QString& display() const { return display_; }
 
 private:
-    QProcess server_;
+    pid_t pid_ = -1;
     QString display_;
 };
 
 class XClient {
 public:
-    explicit XClient(const QString& display) : dpy_(XOpenDisplay(display.toLatin1().constData())) {}
+    explicit XClient(const QString& display) : dpy_(XOpenDisplay(display.toLatin1().constData())) {
+        // A window may vanish while the tree is walked; that is no reason to end the test process.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
     ~XClient() {
         if (dpy_) XCloseDisplay(dpy_);
     }
@@ -121,12 +135,23 @@ private:
     Display* dpy_;
 };
 
+// One private X server for all the tests of this program, started with the first of them.
+const XServer& xserver() {
+    static const XServer server;
+    return server;
+}
+
 class Program : public ::testing::Test {
 protected:
     void SetUp() override {
+        const XServer& server = xserver();
         ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-        client = std::make_unique<XClient>(server.display());
-        ASSERT_TRUE(client->ok());
+        // The server may still be setting up its socket when it names its display.
+        ASSERT_TRUE(waitFor([&] {
+            client = std::make_unique<XClient>(server.display());
+            return client->ok();
+        })) << "cannot reach the X server on "
+            << server.display().toStdString();
         // A copy of the program in its own folder, so its settings file lands there.
         program = dir.file(QStringLiteral("ktb32"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(KTB_PROGRAM), program));
@@ -161,7 +186,6 @@ protected:
         EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("ktb.cfg"))));
     }
 
-    XServer server;
     TempDir dir;
     std::unique_ptr<XClient> client;
     QString program;
