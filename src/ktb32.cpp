@@ -4,7 +4,6 @@
 #include "toolkit/qt_dialogs.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <cstdio>
@@ -22,8 +21,7 @@ int main(int argc, char** argv) {
 
     // The toolkit's own dialogs speak the system's language.
     QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (ktb::load_toolkit_translations(qtTranslator, QLocale::system()))
         QApplication::installTranslator(&qtTranslator);
 
     const QString exe_dir = QApplication::applicationDirPath() + '/';

@@ -4,6 +4,9 @@
 #include "records/seekn_dialog.h"
 #include "settings/config_dialog.h"
 
+class QLocale;
+class QTranslator;
+
 namespace ktb {
 
 class Program {
@@ -21,5 +24,9 @@ public:
 // Where the settings file lives: beside the program when that folder is writable, else in the user's
 // settings.
 QString default_cfg_file(const QString& exe_dir);
+
+// Loads the toolkit's own translations (its buttons, its file dialogs) for a locale; false when there are
+// none.
+bool load_toolkit_translations(QTranslator& translator, const QLocale& locale);
 
 } // namespace ktb
