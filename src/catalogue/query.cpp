@@ -56,6 +56,8 @@ std::optional<std::int64_t> parse_int(int pos, const QString& text) {
     return v;
 }
 
+} // namespace
+
 void bind_int(sql::Statement& st, int index, const std::optional<std::int64_t>& v) {
     if (v)
         st.bind(index, *v);
@@ -72,7 +74,14 @@ void bind_text(sql::Statement& st, int index, const QString& v) {
     }
 }
 
-} // namespace
+void bind_short_columns(sql::Statement& st, const Row& r) {
+    bind_int(st, 1, r.num);
+    bind_text(st, 2, r.bas);
+    bind_text(st, 3, r.cat);
+    bind_int(st, 4, r.cap);
+    bind_int(st, 5, r.dsp);
+    bind_int(st, 6, r.sel);
+}
 
 void validate_field(int pos, const QString& text) {
     if (is_integer_field(pos)) {
@@ -293,24 +302,14 @@ void Query::post() {
     if (state_ == State::Insert) {
         auto st =
             db_.prepare("INSERT INTO record (NUM, BAS, CAT, CAP, DSP, SEL) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-        bind_int(st, 1, r.num);
-        bind_text(st, 2, r.bas);
-        bind_text(st, 3, r.cat);
-        bind_int(st, 4, r.cap);
-        bind_int(st, 5, r.dsp);
-        bind_int(st, 6, r.sel);
+        bind_short_columns(st, r);
         st.step();
         r.id = db_.lastInsertId();
     } else {
         r.id = rows_[static_cast<std::size_t>(pos_)].id;
         auto st = db_.prepare(
             "UPDATE record SET NUM = ?1, BAS = ?2, CAT = ?3, CAP = ?4, DSP = ?5, SEL = ?6 WHERE id = ?7");
-        bind_int(st, 1, r.num);
-        bind_text(st, 2, r.bas);
-        bind_text(st, 3, r.cat);
-        bind_int(st, 4, r.cap);
-        bind_int(st, 5, r.dsp);
-        bind_int(st, 6, r.sel);
+        bind_short_columns(st, r);
         st.bind(7, r.id);
         st.step();
     }

@@ -92,6 +92,12 @@ private:
     sql::Statement stmt_;
 };
 
+// Binds a field as the engine stores it: an empty value is SQL NULL.
+void bind_int(sql::Statement& st, int index, const std::optional<std::int64_t>& v);
+void bind_text(sql::Statement& st, int index, const QString& v);
+// Binds NUM, BAS, CAT, CAP, DSP, SEL to the parameters 1 to 6.
+void bind_short_columns(sql::Statement& st, const Row& r);
+
 // Validates one field's text as the engine stores it; throws EngineError when it does not fit.
 void validate_field(int pos, const QString& text);
 

@@ -1,25 +1,9 @@
 #include "support/fixtures.h"
 
 #include "catalogue/catalogue_file.h"
+#include "catalogue/query.h"
 
 namespace ktb::test {
-
-namespace {
-void bind_opt(sql::Statement& st, int i, const std::optional<std::int64_t>& v) {
-    if (v)
-        st.bind(i, *v);
-    else
-        st.bindNull(i);
-}
-void bind_text(sql::Statement& st, int i, const QString& v) {
-    if (v.isEmpty()) {
-        st.bindNull(i);
-        return;
-    }
-    const QByteArray u = v.toUtf8();
-    st.bind(i, std::string_view(u.constData(), static_cast<std::size_t>(u.size())));
-}
-} // namespace
 
 void make_catalogue(const QString& path, const std::vector<RecordSpec>& records) {
     create_catalogue(path);
@@ -28,12 +12,7 @@ void make_catalogue(const QString& path, const std::vector<RecordSpec>& records)
     for (const RecordSpec& r : records) {
         auto st =
             db.prepare("INSERT INTO record (NUM, BAS, CAT, CAP, DSP, SEL) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-        bind_opt(st, 1, r.num);
-        bind_text(st, 2, r.bas);
-        bind_text(st, 3, r.cat);
-        bind_opt(st, 4, r.cap);
-        bind_opt(st, 5, r.dsp);
-        bind_opt(st, 6, r.sel);
+        bind_short_columns(st, Row{0, r.num, r.cap, r.dsp, r.sel, r.bas, r.cat});
         st.step();
         if (!r.dsc.isEmpty()) {
             auto c = db.prepare("INSERT INTO contents (id, DSC) VALUES (?1, ?2)");
