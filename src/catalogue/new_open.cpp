@@ -30,9 +30,9 @@ QString table_part(const QString& name) {
 }
 
 void CatalogueCommands::mnu_newClick() {
-    FileDialogSpec spec;
-    spec.filter = kCatalogueFilter;
-    const auto chosen = dialogs.saveFile(spec);
+    FileDialogOptions options;
+    options.filter = kCatalogueFilter;
+    const auto chosen = dialogs.saveFile(options);
     if (!chosen) return;
     const QString name = with_db_extension(*chosen);
     if (QFileInfo::exists(name)) {
@@ -54,10 +54,10 @@ void CatalogueCommands::mnu_newClick() {
 }
 
 void CatalogueCommands::mnu_openClick() {
-    FileDialogSpec spec;
-    spec.filter = kCatalogueFilter;
-    spec.initial_dir = exe_dir;
-    const auto chosen = dialogs.openFile(spec);
+    FileDialogOptions options;
+    options.filter = kCatalogueFilter;
+    options.initial_dir = exe_dir;
+    const auto chosen = dialogs.openFile(options);
     if (!chosen) return;
     const QString& name = *chosen;
     dbf_file.close();

@@ -13,7 +13,7 @@ namespace ktb {
 enum class Icon { None, Information, Warning, Confirmation, Error };
 enum class Buttons { Ok, OkCancel };
 
-struct FileDialogSpec {
+struct FileDialogOptions {
     QString filter;         // "Kartabel files|*.db"
     QString initial_dir;    // empty: the toolkit's choice
     QString default_suffix; // without the dot; empty for none
@@ -28,8 +28,8 @@ public:
     virtual QString inputBox(const QString& caption, const QString& prompt, const QString& initial) = 0;
     // True on OK; text then holds what was typed.
     virtual bool queryBox(const QString& caption, const QString& prompt, QString& text) = 0;
-    virtual std::optional<QString> openFile(const FileDialogSpec& spec) = 0;
-    virtual std::optional<QString> saveFile(const FileDialogSpec& spec) = 0;
+    virtual std::optional<QString> openFile(const FileDialogOptions& options) = 0;
+    virtual std::optional<QString> saveFile(const FileDialogOptions& options) = 0;
     // True when the person chose to print; the printer then holds the choice.
     virtual bool print(QPrinter& printer) = 0;
     virtual std::optional<QFont> font(const QFont& initial) = 0;

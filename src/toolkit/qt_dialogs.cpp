@@ -66,21 +66,21 @@ bool QtDialogs::queryBox(const QString& caption, const QString& prompt, QString&
     return ok;
 }
 
-std::optional<QString> QtDialogs::openFile(const FileDialogSpec& spec) {
-    QFileDialog dlg(parent_, QString(), spec.initial_dir, toQtFilter(spec.filter));
+std::optional<QString> QtDialogs::openFile(const FileDialogOptions& options) {
+    QFileDialog dlg(parent_, QString(), options.initial_dir, toQtFilter(options.filter));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
-    if (!spec.default_suffix.isEmpty()) dlg.setDefaultSuffix(spec.default_suffix);
+    if (!options.default_suffix.isEmpty()) dlg.setDefaultSuffix(options.default_suffix);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return dlg.selectedFiles().front();
 }
 
-std::optional<QString> QtDialogs::saveFile(const FileDialogSpec& spec) {
-    QFileDialog dlg(parent_, QString(), spec.initial_dir, toQtFilter(spec.filter));
+std::optional<QString> QtDialogs::saveFile(const FileDialogOptions& options) {
+    QFileDialog dlg(parent_, QString(), options.initial_dir, toQtFilter(options.filter));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     // The program itself decides what to do with an existing file.
     dlg.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!spec.default_suffix.isEmpty()) dlg.setDefaultSuffix(spec.default_suffix);
+    if (!options.default_suffix.isEmpty()) dlg.setDefaultSuffix(options.default_suffix);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return dlg.selectedFiles().front();
 }

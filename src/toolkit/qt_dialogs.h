@@ -14,8 +14,8 @@ public:
     bool message(const QString& text, Icon icon, Buttons buttons) override;
     QString inputBox(const QString& caption, const QString& prompt, const QString& initial) override;
     bool queryBox(const QString& caption, const QString& prompt, QString& text) override;
-    std::optional<QString> openFile(const FileDialogSpec& spec) override;
-    std::optional<QString> saveFile(const FileDialogSpec& spec) override;
+    std::optional<QString> openFile(const FileDialogOptions& options) override;
+    std::optional<QString> saveFile(const FileDialogOptions& options) override;
     bool print(QPrinter& printer) override;
     std::optional<QFont> font(const QFont& initial) override;
     void showModal(QDialog& dialog) override;

@@ -161,15 +161,15 @@ bool ScriptedDialogs::queryBox(const QString& caption, const QString& prompt, QS
     return true;
 }
 
-std::optional<QString> ScriptedDialogs::openFile(const FileDialogSpec& spec) {
-    specs_.push_back(spec);
-    auto s = take(Kind::Open, spec.filter);
+std::optional<QString> ScriptedDialogs::openFile(const FileDialogOptions& options) {
+    options_.push_back(options);
+    auto s = take(Kind::Open, options.filter);
     return s ? s->answer : std::nullopt;
 }
 
-std::optional<QString> ScriptedDialogs::saveFile(const FileDialogSpec& spec) {
-    specs_.push_back(spec);
-    auto s = take(Kind::Save, spec.filter);
+std::optional<QString> ScriptedDialogs::saveFile(const FileDialogOptions& options) {
+    options_.push_back(options);
+    auto s = take(Kind::Save, options.filter);
     return s ? s->answer : std::nullopt;
 }
 
@@ -214,7 +214,7 @@ void ScriptedDialogs::clear() {
     steps_.clear();
     failures_.clear();
     initials_.clear();
-    specs_.clear();
+    options_.clear();
 }
 
 } // namespace ktb

@@ -28,8 +28,8 @@ public:
     bool message(const QString& text, Icon icon, Buttons buttons) override;
     QString inputBox(const QString& caption, const QString& prompt, const QString& initial) override;
     bool queryBox(const QString& caption, const QString& prompt, QString& text) override;
-    std::optional<QString> openFile(const FileDialogSpec& spec) override;
-    std::optional<QString> saveFile(const FileDialogSpec& spec) override;
+    std::optional<QString> openFile(const FileDialogOptions& options) override;
+    std::optional<QString> saveFile(const FileDialogOptions& options) override;
     bool print(QPrinter& printer) override;
     std::optional<QFont> font(const QFont& initial) override;
     void showModal(QDialog& dialog) override;
@@ -39,7 +39,7 @@ public:
     QStringList problems() const;
     bool allDone() const { return steps_.empty() && failures_.isEmpty(); }
     void clear();
-    const std::vector<FileDialogSpec>& fileSpecs() const { return specs_; }
+    const std::vector<FileDialogOptions>& fileOptions() const { return options_; }
     // The texts of the input and query boxes shown so far, with their initial texts.
     const QStringList& initialTexts() const { return initials_; }
 
@@ -64,7 +64,7 @@ private:
     std::deque<Step> steps_;
     QStringList failures_;
     QStringList initials_;
-    std::vector<FileDialogSpec> specs_;
+    std::vector<FileDialogOptions> options_;
 };
 
 } // namespace ktb

@@ -104,9 +104,9 @@ TEST(Open, TableNameKeepsTheCaseOfTheFile) {
     Harness h;
     for (const char* name : {"disks.db", "DISKS.DB"}) {
         const QString path = h.openNew(QString::fromLatin1(name), numbered({1}));
-        ASSERT_FALSE(h.dialogs().fileSpecs().empty());
-        EXPECT_EQ(h.dialogs().fileSpecs().back().initial_dir, h.dir().path());
-        EXPECT_EQ(h.dialogs().fileSpecs().back().filter, QStringLiteral("Kartabel files|*.db"));
+        ASSERT_FALSE(h.dialogs().fileOptions().empty());
+        EXPECT_EQ(h.dialogs().fileOptions().back().initial_dir, h.dir().path());
+        EXPECT_EQ(h.dialogs().fileOptions().back().filter, QStringLiteral("Kartabel files|*.db"));
         h.expectScriptDone(name);
         EXPECT_EQ(h.main().catalogue().cur_table, QFileInfo(path).completeBaseName());
         EXPECT_EQ(h.main().qry_file().recordCount(), 1);
