@@ -173,3 +173,18 @@ TEST(Menus, ShortcutsAndBuddies) {
 
 } // namespace
 } // namespace ktb::test
+
+namespace ktb::test {
+namespace {
+
+TEST(Views, ABadNumberLeavesTheMenusUnlocked) {
+    Harness h;
+    h.openNew(QStringLiteral("disks.db"), numbered({1}));
+    EXPECT_THROW(h.main().views().open_single_view(QStringLiteral("abc")), std::exception);
+    EXPECT_TRUE(h.main().item_enabled(QStringLiteral("pdn_edit")));
+    EXPECT_EQ(h.main().navigator().visibleButtons().count(NavButton::Post), 0u);
+    EXPECT_EQ(h.shownNumber(), QStringLiteral("1"));
+}
+
+} // namespace
+} // namespace ktb::test
