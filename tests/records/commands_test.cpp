@@ -35,76 +35,15 @@ const NavSet kBrowseButtons{NavButton::First, NavButton::Prior, NavButton::Next,
 const NavSet kEditButtons{NavButton::Post, NavButton::Cancel};
 constexpr const char* kLockedMenus[] = {"pdn_file", "pdn_edit", "pdn_search", "pdn_tools"};
 
-// A record as the catalogue file holds it; empty texts stand for empty fields.
-struct Stored {
-    std::optional<std::int64_t> num;
-    QString bas, cat;
-    std::optional<std::int64_t> cap, dsp;
-    QString dsc;
-    std::optional<std::int64_t> sel;
-    bool operator==(const Stored&) const = default;
-};
-
-void PrintTo(const Stored& s, std::ostream* os) {
-    auto n = [](const std::optional<std::int64_t>& v) { return v ? std::to_string(*v) : std::string("-"); };
-    *os << "{NUM " << n(s.num) << ", BAS \"" << s.bas.toStdString() << "\", CAT \"" << s.cat.toStdString()
-        << "\", CAP " << n(s.cap) << ", DSP " << n(s.dsp) << ", DSC \"" << s.dsc.toStdString() << "\", SEL "
-        << n(s.sel) << "}";
-}
-
-QString column_text(const sql::Statement& st, int col) {
-    const std::string_view t = st.text(col);
-    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
-}
-
-std::optional<std::int64_t> column_int(const sql::Statement& st, int col) {
-    if (st.isNull(col)) return std::nullopt;
-    return st.int64(col);
-}
-
-// Every record of a catalogue file with its contents, in table order.
-std::vector<Stored> stored_records(const QString& path) {
-    sql::Database db = open_catalogue(path);
-    auto st = db.prepare("SELECT r.NUM, r.BAS, r.CAT, r.CAP, r.DSP, c.DSC, r.SEL FROM record r "
-                         "LEFT JOIN contents c ON c.id = r.id ORDER BY r.id");
-    std::vector<Stored> out;
-    while (st.step())
-        out.push_back(Stored{column_int(st, 0), column_text(st, 1), column_text(st, 2), column_int(st, 3),
-                             column_int(st, 4), column_text(st, 5), column_int(st, 6)});
-    return out;
-}
-
-Stored as_stored(const RecordSpec& r) {
-    return Stored{r.num, r.bas, r.cat, r.cap, r.dsp, r.dsc, r.sel};
-}
-
-std::vector<Stored> as_stored(const std::vector<RecordSpec>& recs) {
-    std::vector<Stored> out;
-    for (const RecordSpec& r : recs)
-        out.push_back(as_stored(r));
-    return out;
-}
-
-RecordSpec rec(std::int64_t num, const QString& bas, const QString& cat = {}, const QString& dsc = {},
-               std::int64_t sel = 0) {
-    RecordSpec r;
-    r.num = num;
-    r.bas = bas;
-    r.cat = cat;
-    r.dsc = dsc;
-    r.sel = sel;
-    return r;
-}
-
 // What Add stores for a new number: the number and the selection mark, nothing else.
-Stored added(std::int64_t num) {
-    Stored s;
+RecordSpec added(std::int64_t num) {
+    RecordSpec s;
     s.num = num;
     s.sel = 1;
     return s;
 }
 
-std::vector<Stored> plus(std::vector<Stored> before, std::initializer_list<Stored> more) {
+std::vector<RecordSpec> plus(std::vector<RecordSpec> before, std::initializer_list<RecordSpec> more) {
     before.insert(before.end(), more);
     return before;
 }
@@ -237,7 +176,7 @@ TEST(AddCommand, TakesTheNumberAfterTheHighestWhenNoneIsMissingOrNoneIsAsked) {
     for (const Case& c : cases) {
         Harness h;
         const QString path = h.openNew(QStringLiteral("disks.db"), numbered(c.nums));
-        const std::vector<Stored> before = stored_records(path);
+        const std::vector<RecordSpec> before = stored_records(path);
         const std::int64_t contentsBefore = count_rows(path, "contents");
         answerSeekQuestion(h, c.seek);
         if (c.noMissing) h.dialogs().expectMessage(kNoMissing, Icon::Information, Buttons::Ok);
@@ -266,7 +205,7 @@ TEST(AddCommand, PicksAMissingNumberAndWalksAgainOnlyOnceTheListIsEmpty) {
     h.expectScriptDone("pick 4");
     expectEditing(h, 4, "pick 4");
     EXPECT_EQ(seeknEntries(h), QStringList{QStringLiteral("3")});
-    EXPECT_EQ(stored_records(path), plus(as_stored(numbered({1, 2, 5, 6})), {added(4)}));
+    EXPECT_EQ(stored_records(path), plus(numbered({1, 2, 5, 6}), {added(4)}));
     press(h, NavButton::Post);
     expectBrowsing(h, ViewKind::FullOrdered, 4, "after Post");
     EXPECT_EQ(h.viewNumbers(), (std::vector<std::int64_t>{1, 2, 4, 5, 6}));
@@ -379,19 +318,21 @@ TEST(AddCommand, MissingNumbersDialogSpeaksTheCurrentLanguage) {
     }
 }
 
+// An edit begun from either browsing view and ended by either navigator button.
+struct EditEnding {
+    const char* name;
+    bool fromSelection;
+    NavButton end;
+};
+const EditEnding kEditEndings[] = {
+    {"full view, Post", false, NavButton::Post},
+    {"full view, Cancel", false, NavButton::Cancel},
+    {"selection view, Post", true, NavButton::Post},
+    {"selection view, Cancel", true, NavButton::Cancel},
+};
+
 TEST(AddCommand, PostOrCancelEndsInTheFullViewOnTheNewRecord) {
-    struct Case {
-        const char* name;
-        bool fromSelection;
-        NavButton end;
-    };
-    const Case cases[] = {
-        {"full view, Post", false, NavButton::Post},
-        {"full view, Cancel", false, NavButton::Cancel},
-        {"selection view, Post", true, NavButton::Post},
-        {"selection view, Cancel", true, NavButton::Cancel},
-    };
-    for (const Case& c : cases) {
+    for (const EditEnding& c : kEditEndings) {
         Harness h;
         std::vector<RecordSpec> recs = numbered({9, 5, 2});
         recs[0].sel = 1;
@@ -406,7 +347,7 @@ TEST(AddCommand, PostOrCancelEndsInTheFullViewOnTheNewRecord) {
         h.expectScriptDone(c.name);
         expectBrowsing(h, ViewKind::FullOrdered, 10, c.name);
         EXPECT_EQ(h.viewNumbers(), (std::vector<std::int64_t>{2, 5, 9, 10})) << c.name;
-        EXPECT_EQ(stored_records(path), plus(as_stored(recs), {added(10)})) << c.name;
+        EXPECT_EQ(stored_records(path), plus(recs, {added(10)})) << c.name;
     }
 }
 
@@ -447,19 +388,8 @@ TEST(SingleRecordEdit, RefusedPostStaysInEditingUntilTheValueFits) {
 // --- Modify and Delete
 // ---------------------------------------------------------------------------------------
 
-TEST(ModifyCommand, PostStoresWhatWasTypedAndCancelKeepsTheStoredValues) {
-    struct Case {
-        const char* name;
-        bool fromSelection;
-        NavButton end;
-    };
-    const Case cases[] = {
-        {"full view, Post", false, NavButton::Post},
-        {"full view, Cancel", false, NavButton::Cancel},
-        {"selection view, Post", true, NavButton::Post},
-        {"selection view, Cancel", true, NavButton::Cancel},
-    };
-    for (const Case& c : cases) {
+TEST(ModifyCommand, PostStoresWhatWasTypedAndCancelKeepsTheRecordSpecValues) {
+    for (const EditEnding& c : kEditEndings) {
         Harness h;
         std::vector<RecordSpec> recs{rec(3, QStringLiteral("three"), {}, {}, 1),
                                      rec(8, QStringLiteral("eight"), QStringLiteral("ISO"),
@@ -486,7 +416,7 @@ TEST(ModifyCommand, PostStoresWhatWasTypedAndCancelKeepsTheStoredValues) {
         expectBrowsing(h, view, 8, c.name);
         EXPECT_EQ(h.viewNumbers(), rows) << c.name;
 
-        std::vector<Stored> expected = as_stored(recs);
+        std::vector<RecordSpec> expected = recs;
         if (c.end == NavButton::Post) {
             expected[1].bas = QStringLiteral("renamed");
             expected[1].cap = 650;
@@ -570,9 +500,9 @@ TEST(DeleteCommand, AsksThenRemovesTheFirstRecordOfThatNumber) {
         h.trigger("mnu_del");
         h.expectScriptDone(c.name);
 
-        std::vector<Stored> expected;
+        std::vector<RecordSpec> expected;
         for (std::size_t i : c.kept)
-            expected.push_back(as_stored(c.recs[i]));
+            expected.push_back(c.recs[i]);
         EXPECT_EQ(stored_records(path), expected) << c.name;
         expectBrowsing(h, c.fromSelection ? ViewKind::Selection : ViewKind::FullOrdered, c.current, c.name);
         EXPECT_EQ(h.viewNumbers(), c.rows) << c.name;
@@ -600,7 +530,7 @@ TEST(ModifyAndDelete, EmptyViewWarnsWithTheMenuCaption) {
         Harness h;
         const QString path =
             h.openNew(QStringLiteral("disks.db"), c.emptySelection ? numbered({4, 7}) : numbered({}));
-        const std::vector<Stored> before = stored_records(path);
+        const std::vector<RecordSpec> before = stored_records(path);
         if (c.emptySelection) h.main().views().open_selection_view();
         const ViewKind view = c.emptySelection ? ViewKind::Selection : ViewKind::FullOrdered;
         h.dialogs().expectMessage(QString::fromLatin1(c.caption) + QStringLiteral("\n\r") + kEmptySelection,

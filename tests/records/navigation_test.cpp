@@ -10,19 +10,9 @@
 namespace ktb {
 namespace {
 
+using test::rec;
 using test::RecordSpec;
 using test::TempDir;
-
-RecordSpec rec(std::int64_t num, const QString& bas, const QString& cat, const QString& dsc,
-               std::int64_t sel = 0) {
-    RecordSpec r;
-    r.num = num;
-    r.bas = bas;
-    r.cat = cat;
-    r.dsc = dsc;
-    r.sel = sel;
-    return r;
-}
 
 // --- Byte search -------------------------------------------------------------------------------------------
 

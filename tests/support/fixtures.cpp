@@ -35,6 +35,39 @@ std::vector<RecordSpec> numbered(const std::vector<std::int64_t>& nums, std::int
     return out;
 }
 
+void PrintTo(const RecordSpec& r, std::ostream* os) {
+    auto n = [](const std::optional<std::int64_t>& v) { return v ? std::to_string(*v) : std::string("-"); };
+    *os << "{NUM " << n(r.num) << ", BAS \"" << r.bas.toStdString() << "\", CAT \"" << r.cat.toStdString()
+        << "\", CAP " << n(r.cap) << ", DSP " << n(r.dsp) << ", DSC \"" << r.dsc.toStdString() << "\", SEL "
+        << n(r.sel) << "}";
+}
+
+RecordSpec rec(std::int64_t num, const QString& bas, const QString& cat, const QString& dsc,
+               std::int64_t sel) {
+    RecordSpec r;
+    r.num = num;
+    r.bas = bas;
+    r.cat = cat;
+    r.dsc = dsc;
+    r.sel = sel;
+    return r;
+}
+
+std::vector<RecordSpec> stored_records(const QString& path) {
+    sql::Database db = open_catalogue(path);
+    auto st = db.prepare("SELECT r.NUM, r.BAS, r.CAT, r.CAP, r.DSP, c.DSC, r.SEL FROM record r "
+                         "LEFT JOIN contents c ON c.id = r.id ORDER BY r.id");
+    auto integer = [&](int col) { return st.isNull(col) ? std::nullopt : std::optional(st.int64(col)); };
+    auto text = [&](int col) {
+        const std::string_view t = st.text(col);
+        return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+    };
+    std::vector<RecordSpec> out;
+    while (st.step())
+        out.push_back(RecordSpec{integer(0), text(1), text(2), integer(3), integer(4), text(5), integer(6)});
+    return out;
+}
+
 std::vector<std::int64_t> stored_numbers(const QString& path) {
     sql::Database db = open_catalogue(path);
     auto st = db.prepare("SELECT NUM FROM record ORDER BY id");

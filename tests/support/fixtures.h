@@ -22,7 +22,15 @@ struct RecordSpec {
     std::optional<std::int64_t> cap, dsp;
     QString dsc;
     std::optional<std::int64_t> sel;
+    bool operator==(const RecordSpec&) const = default;
 };
+void PrintTo(const RecordSpec& r, std::ostream* os);
+
+// A record with a number, texts and a selection mark.
+RecordSpec rec(std::int64_t num, const QString& bas, const QString& cat = {}, const QString& dsc = {},
+               std::int64_t sel = 0);
+// Every record of a catalogue file with its contents, in table order.
+std::vector<RecordSpec> stored_records(const QString& path);
 
 // Creates the catalogue `path` holding `records` in table order.
 void make_catalogue(const QString& path, const std::vector<RecordSpec>& records);
