@@ -49,10 +49,14 @@ public:
             ::_exit(127);
         }
         ::close(fds[1]);
-        char buf[16] = {};
-        const auto n = pid_ > 0 ? ::read(fds[0], buf, sizeof buf - 1) : 0;
+        // The server writes the number and its newline apart; closing the pipe between the two
+        // writes kills it, so read up to the newline.
+        std::string number;
+        char c = 0;
+        while (pid_ > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         ::close(fds[0]);
-        if (n > 0) display_ = QStringLiteral(":%1").arg(QString::fromLatin1(buf).trimmed());
+        if (!number.empty()) display_ = QStringLiteral(":%1").arg(QString::fromStdString(number));
     }
     ~XServer() {
         if (pid_ > 0) {
@@ -177,10 +181,14 @@ protected:
         Window box = 0;
         ASSERT_TRUE(waitFor([&] { return (box = client->find(QStringLiteral("Kartabel 32-bits"))) != 0; }))
             << "no goodbye box";
-        client->focus(box);
-        QThread::msleep(200);
-        client->key(XK_Return);
-        ASSERT_TRUE(process.waitForFinished(30000)) << "the program did not end";
+        // Enter again if the box had not yet taken the focus when the first one came.
+        for (int attempt = 0; attempt < 5 && process.state() != QProcess::NotRunning; ++attempt) {
+            client->focus(box);
+            QThread::msleep(200);
+            client->key(XK_Return);
+            process.waitForFinished(5000);
+        }
+        ASSERT_EQ(process.state(), QProcess::NotRunning) << "the program did not end";
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 1);
         EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("ktb.cfg"))));
@@ -194,11 +202,15 @@ protected:
 };
 
 TEST_F(Program, FileQuitSaysGoodbyeAndEndsWithStatusOne) {
-    client->focus(mainWindow);
-    QThread::msleep(300);
-    client->key(XK_f, XK_Alt_L);
-    QThread::msleep(300);
-    client->key(XK_q);
+    // A slow machine may drop keys sent before the window takes the focus: try again until the box shows.
+    for (int attempt = 0; attempt < 5 && !client->find(QStringLiteral("Kartabel 32-bits")); ++attempt) {
+        client->focus(mainWindow);
+        QThread::msleep(300);
+        client->key(XK_f, XK_Alt_L);
+        QThread::msleep(300);
+        client->key(XK_q);
+        waitFor([&] { return client->find(QStringLiteral("Kartabel 32-bits")) != 0; }, 5);
+    }
     answerGoodbye();
 }
 
