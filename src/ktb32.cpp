@@ -17,7 +17,6 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kartabel"));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(ktb::kApplicationTitle));
 
     // The toolkit's own dialogs speak the system's language.
     QTranslator qtTranslator;
@@ -25,7 +24,7 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qtTranslator);
 
     const QString exe_dir = QApplication::applicationDirPath() + '/';
-    ktb::QtDialogs dialogs;
+    ktb::QtDialogs dialogs(QString::fromLatin1(ktb::kApplicationTitle));
     ktb::Program program(
         dialogs, {exe_dir, ktb::default_cfg_file(exe_dir), [](int status) { QApplication::exit(status); }});
     dialogs.setParent(&program.frm_ktb16);

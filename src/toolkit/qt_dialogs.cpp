@@ -1,6 +1,5 @@
 #include "toolkit/qt_dialogs.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -28,7 +27,7 @@ QString displayText(const QString& text) {
 
 bool QtDialogs::message(const QString& text, Icon icon, Buttons buttons) {
     QMessageBox box(parent_);
-    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setWindowTitle(title_);
     box.setText(displayText(text));
     box.setTextFormat(Qt::PlainText);
     switch (icon) {
@@ -103,7 +102,7 @@ void QtDialogs::showModal(QDialog& dialog) {
 
 void QtDialogs::error(const QString& text) {
     QMessageBox box(parent_);
-    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setWindowTitle(title_);
     box.setIcon(QMessageBox::Critical);
     box.setTextFormat(Qt::PlainText);
     box.setText(displayText(text));

@@ -1,6 +1,9 @@
 #pragma once
 #include "toolkit/dialogs.h"
 
+#include <QString>
+#include <utility>
+
 class QWidget;
 
 namespace ktb {
@@ -8,7 +11,10 @@ namespace ktb {
 // The real boxes and dialogs of the toolkit.
 class QtDialogs final : public Dialogs {
 public:
-    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+    // `title` captions the plain message and error boxes. It is not the application's display name,
+    // which the window system would append to every window title.
+    explicit QtDialogs(QString title, QWidget* parent = nullptr)
+        : title_(std::move(title)), parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
 
     bool message(const QString& text, Icon icon, Buttons buttons) override;
@@ -22,6 +28,7 @@ public:
     void error(const QString& text) override;
 
 private:
+    QString title_;
     QWidget* parent_;
 };
 

@@ -116,15 +116,28 @@ public:
     }
 
 private:
-    Window find(Window w, const QByteArray& title) {
-        XTextProperty prop;
-        if (XGetWMName(dpy_, w, &prop) && prop.value) {
-            const QByteArray name(reinterpret_cast<const char*>(prop.value), static_cast<int>(prop.nitems));
-            XFree(prop.value);
-            XWindowAttributes attr;
-            if (name == title && XGetWindowAttributes(dpy_, w, &attr) && attr.map_state == IsViewable)
-                return w;
+    // The title a window manager shows: the UTF-8 name where there is one, else the plain one.
+    QByteArray shownTitle(Window w) {
+        for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* value = nullptr;
+            if (XGetWindowProperty(dpy_, w, XInternAtom(dpy_, property, False), 0, 1024, False,
+                                   AnyPropertyType, &type, &format, &count, &after, &value) == Success &&
+                value) {
+                const QByteArray name(reinterpret_cast<const char*>(value), static_cast<int>(count));
+                XFree(value);
+                if (type != None) return name;
+            }
         }
+        return {};
+    }
+
+    Window find(Window w, const QByteArray& title) {
+        XWindowAttributes attr;
+        if (shownTitle(w) == title && XGetWindowAttributes(dpy_, w, &attr) && attr.map_state == IsViewable)
+            return w;
         Window root = 0, parent = 0, *children = nullptr;
         unsigned int count = 0;
         Window found = 0;
