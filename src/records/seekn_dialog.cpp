@@ -1,5 +1,6 @@
 #include "records/seekn_dialog.h"
 
+#include "app/dialog_captions.h"
 #include "app/main_window.h"
 
 #include <QLabel>
@@ -25,14 +26,8 @@ Tfrm_seekn::Tfrm_seekn(Tfrm_ktb16& main) : QDialog(&main), main_(main) {
     lbl_seekn_->setBuddy(lst_seekn_);
     lbl_seekn_->adjustSize();
 
-    cmd_oke_ = new QPushButton(design("cmd_oke"), this);
-    cmd_oke_->setObjectName(QStringLiteral("cmd_oke"));
-    cmd_oke_->setGeometry(272, 16, 89, 33);
-    cmd_oke_->setAutoDefault(false);
-    cmd_can_ = new QPushButton(design("cmd_can"), this);
-    cmd_can_->setObjectName(QStringLiteral("cmd_can"));
-    cmd_can_->setGeometry(272, 64, 89, 33);
-    cmd_can_->setAutoDefault(false);
+    cmd_oke_ = make_button(this, "cmd_oke", design("cmd_oke"), {272, 16, 89, 33});
+    cmd_can_ = make_button(this, "cmd_can", design("cmd_can"), {272, 64, 89, 33});
     setTabOrder(cmd_oke_, cmd_can_);
     setTabOrder(cmd_can_, lst_seekn_);
 
@@ -64,21 +59,7 @@ void Tfrm_seekn::selectFirst() {
 }
 
 void Tfrm_seekn::set_captions(const QString& lng) {
-    for (const Caption& c : seekn_dialog_captions()) {
-        const char* t = text_in(c, lng);
-        if (!t) continue;
-        const QString text = QString::fromUtf8(t);
-        if (qstrcmp(c.component, "frm_seekn") == 0) {
-            setWindowTitle(text);
-        } else if (qstrcmp(c.component, "lbl_seekn") == 0) {
-            lbl_seekn_->setText(text);
-            lbl_seekn_->adjustSize();
-        } else if (qstrcmp(c.component, "cmd_oke") == 0) {
-            cmd_oke_->setText(text);
-        } else if (qstrcmp(c.component, "cmd_can") == 0) {
-            cmd_can_->setText(text);
-        }
-    }
+    apply_captions(*this, seekn_dialog_captions(), lng);
 }
 
 void Tfrm_seekn::cmd_okeClick() {

@@ -1,5 +1,6 @@
 #include "settings/config_dialog.h"
 
+#include "app/dialog_captions.h"
 #include "app/main_window.h"
 #include "catalogue/engine_error.h"
 
@@ -50,14 +51,8 @@ Tfrm_config::Tfrm_config(Tfrm_ktb16& main) : QDialog(&main), main_(main) {
     lbl_round_->setBuddy(txt_round_);
     lbl_round_->adjustSize();
 
-    cmd_oke_ = new QPushButton(design("cmd_oke"), this);
-    cmd_oke_->setObjectName(QStringLiteral("cmd_oke"));
-    cmd_oke_->setGeometry(368, 40, 89, 33);
-    cmd_oke_->setAutoDefault(false);
-    cmd_can_ = new QPushButton(design("cmd_can"), this);
-    cmd_can_->setObjectName(QStringLiteral("cmd_can"));
-    cmd_can_->setGeometry(368, 80, 89, 33);
-    cmd_can_->setAutoDefault(false);
+    cmd_oke_ = make_button(this, "cmd_oke", design("cmd_oke"), {368, 40, 89, 33});
+    cmd_can_ = make_button(this, "cmd_can", design("cmd_can"), {368, 80, 89, 33});
 
     setTabOrder(cmd_oke_, cmd_can_);
     setTabOrder(cmd_can_, opt_BT_);
@@ -88,32 +83,7 @@ void Tfrm_config::show_settings(bool existing) {
 }
 
 void Tfrm_config::set_captions() {
-    const QString& lng = main_.settings().lng_code;
-    auto set = [&](QWidget* w, const char* name) {
-        for (const Caption& c : config_dialog_captions()) {
-            if (qstrcmp(c.component, name) != 0) continue;
-            const char* t = text_in(c, lng);
-            if (!t) return;
-            const QString text = QString::fromUtf8(t);
-            if (auto* b = qobject_cast<QAbstractButton*>(w))
-                b->setText(text);
-            else if (auto* g = qobject_cast<QGroupBox*>(w))
-                g->setTitle(text);
-            else if (auto* l = qobject_cast<QLabel*>(w)) {
-                l->setText(text);
-                l->adjustSize();
-            } else
-                w->setWindowTitle(text);
-        }
-    };
-    set(this, "frm_config");
-    set(grp_unit_, "grp_unit");
-    set(opt_BT_, "opt_BT");
-    set(opt_KB_, "opt_KB");
-    set(opt_MB_, "opt_MB");
-    set(lbl_round_, "lbl_round");
-    set(cmd_oke_, "cmd_oke");
-    set(cmd_can_, "cmd_can");
+    apply_captions(*this, config_dialog_captions(), main_.settings().lng_code);
 }
 
 void Tfrm_config::cmd_okeClick() {
