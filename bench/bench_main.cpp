@@ -86,7 +86,8 @@ int measure(const Shape& shape, const std::string& dir) {
 
     ktb::Query q;
     Stopwatch open_watch;
-    q.open(qdir, table, ktb::ViewKind::FullOrdered);
+    const auto catalogue = ktb::Catalogue::open(qdir + table + ".db");
+    q.open(*catalogue, ktb::ViewKind::FullOrdered);
     const std::size_t first_chars = read_fields(q);
     const double open_s = open_watch.seconds();
     if (q.integer(ktb::NUM) != 1 || first_chars == 0) problems.push_back("first record wrong");
@@ -118,13 +119,27 @@ int measure(const Shape& shape, const std::string& dir) {
     const double goto_s = goto_watch.seconds();
     if (q.integer(ktb::NUM) != shape.records || q.eof()) problems.push_back("go to missed the last number");
 
+    // One bulk change of every record, as the filter run makes it: whole, in one transaction.
+    Stopwatch bulk_watch;
+    std::int64_t marked = 0;
+    catalogue->update_all(ktb::ViewKind::FullUnordered, ktb::SEL, false, [&](const ktb::WalkedRecord& r) {
+        ++marked;
+        return std::optional<std::int64_t>(r.row.num.value_or(0) % 2);
+    });
+    const double bulk_s = bulk_watch.seconds();
+    if (marked != shape.records) problems.push_back("the bulk update missed records");
+    q.open(*catalogue, ktb::ViewKind::Selection);
+    if (q.recordCount() != shape.records / 2 + shape.records % 2)
+        problems.push_back("the bulk update wrote wrong marks");
+
     const long peak_kb = peak_resident_kb();
     const double open_goal = shape.tag == 'a' ? 0.3 : 0.1;
     std::printf(
         "(%c) %lld records x %lld lines: open %.3f s (goal %.1f), last %.3f s, find %.2f s vs grep %.2f s "
-        "= %.1fx (goal 3x), goto %.3f s (goal 0.2), peak %ld MB (goal 100)\n",
+        "= %.1fx (goal 3x), goto %.3f s (goal 0.2), bulk update %.3f s (goal 0.5), peak %ld MB (goal 100)\n",
         shape.tag, static_cast<long long>(shape.records), static_cast<long long>(shape.lines), open_s,
-        open_goal, last_s, find_s, grep_s, grep_s > 0 ? find_s / grep_s : 0.0, goto_s, peak_kb / 1024);
+        open_goal, last_s, find_s, grep_s, grep_s > 0 ? find_s / grep_s : 0.0, goto_s, bulk_s,
+        peak_kb / 1024);
     for (const std::string& p : problems)
         std::printf("    check failed: %s\n", p.c_str());
     return problems.empty() ? 0 : 1;

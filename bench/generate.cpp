@@ -2,7 +2,7 @@
 // music, sources and papers, stored as contents lines below the volume root.
 #include "bench.h"
 
-#include "catalogue/catalogue_file.h"
+#include "catalogue/catalogue.h"
 #include "catalogue/sqlite.h"
 
 #include <QString>
@@ -191,7 +191,7 @@ struct Counts {
 
 Counts catalogue_counts(const std::string& path) {
     Counts c;
-    sql::Database db = open_catalogue(QString::fromStdString(path));
+    sql::Database db(path, sql::Database::Mode::ReadWrite);
     sql::Statement records(db, "SELECT COUNT(*) FROM record");
     if (records.step()) c.records = records.int64(0);
     sql::Statement contents(db, "SELECT DSC FROM contents");
@@ -260,9 +260,9 @@ bool ensure_generated(const std::string& dir, const Shape& shape) {
     // Written under a temporary name first, so that an interrupted run leaves no half catalogue behind.
     const std::string part = db_file + ".part";
     fs::remove(part);
-    create_catalogue(QString::fromStdString(part));
+    Catalogue::create(QString::fromStdString(part));
     {
-        sql::Database db = open_catalogue(QString::fromStdString(part));
+        sql::Database db(part, sql::Database::Mode::ReadWrite);
         std::ofstream text(txt_file, std::ios::binary);
         sql::Transaction tx(db);
         sql::Statement add_record(

@@ -1,11 +1,9 @@
 // Kartabel: a catalogue of removable media.
+#include "app/main_texts.h"
 #include "app/program.h"
-#include "app/texts.h"
 #include "toolkit/qt_dialogs.h"
 
 #include <QApplication>
-#include <QLocale>
-#include <QTranslator>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -17,11 +15,6 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kartabel"));
-
-    // The toolkit's own dialogs speak the system's language.
-    QTranslator qtTranslator;
-    if (ktb::load_toolkit_translations(qtTranslator, QLocale::system()))
-        QApplication::installTranslator(&qtTranslator);
 
     const QString exe_dir = QApplication::applicationDirPath() + '/';
     ktb::QtDialogs dialogs(QString::fromLatin1(ktb::kApplicationTitle));

@@ -1,7 +1,10 @@
 #include "app/main_window.h"
 
-#include "records/record_commands.h"
-#include "settings/config_dialog.h"
+#include "app/main_texts.h"
+#include "catalogue/record.h"
+#include "session/session.h"
+#include "texts/localized_error.h"
+#include "toolkit/captions.h"
 #include "toolkit/data_controls.h"
 #include "toolkit/gauge.h"
 #include "toolkit/navigator.h"
@@ -76,28 +79,34 @@ struct FieldControl {
     const char* label;
     const char* edit;
     int field;
-    QRect labelPlace; // width and height 0: fits its text
+    int max_length;
+    QPoint labelPlace; // the label fits its text
     QRect editPlace;
 };
 
 constexpr FieldControl kFields[] = {
-    {"lbl_num", "DBE_num", NUM, {16, 56, 0, 0}, {97, 52, 64, 21}},
-    {"lbl_bas", "DBE_bas", BAS, {16, 96, 0, 0}, {96, 96, 200, 21}},
-    {"lbl_cat", "DBE_cat", CAT, {312, 96, 0, 0}, {392, 96, 100, 21}},
-    {"lbl_cap", "DBE_cap", CAP, {16, 128, 0, 0}, {96, 128, 105, 21}},
-    {"lbl_dsp", "DBE_dsp", DSP, {312, 128, 0, 0}, {392, 128, 97, 21}},
+    {"lbl_num", "DBE_num", NUM, 0, {16, 56}, {97, 52, 64, 21}},
+    {"lbl_bas", "DBE_bas", BAS, kBasLength, {16, 96}, {96, 96, 200, 21}},
+    {"lbl_cat", "DBE_cat", CAT, kCatLength, {312, 96}, {392, 96, 100, 21}},
+    {"lbl_cap", "DBE_cap", CAP, 0, {16, 128}, {96, 128, 105, 21}},
+    {"lbl_dsp", "DBE_dsp", DSP, 0, {312, 128}, {392, 128, 97, 21}},
 };
+
+QString design(const char* name) {
+    return design_caption(main_window_captions(), name);
+}
 
 } // namespace
 
-Tfrm_ktb16::Tfrm_ktb16(Dialogs& dialogs, ProgramOptions options)
-    : dialogs_(dialogs), guard_(dialogs), options_(std::move(options)),
-      views_(state_, qry_file_, dts_file_, *this), files_{dialogs_, msgs_, state_,          dbf_file_,
-                                                          views_,   *this, options_.exe_dir} {
+Tfrm_ktb16::Tfrm_ktb16(Session& session) : session_(session) {
     setObjectName(QStringLiteral("frm_ktb16"));
     build_controls();
     build_menus();
     FormCreate();
+    connect(&session_, &Session::languageChanged, this, &Tfrm_ktb16::apply_language);
+    OpenCatalogue& oc = session_.catalogue();
+    connect(&oc, &OpenCatalogue::opened, this, [this] { set_catalogue_menus(true); });
+    connect(&oc, &OpenCatalogue::viewChanged, this, &Tfrm_ktb16::follow_view);
 }
 
 Tfrm_ktb16::~Tfrm_ktb16() = default;
@@ -106,6 +115,8 @@ void Tfrm_ktb16::build_controls() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
+    dts_file_ = new DataSource(session_.catalogue().cursor(), this);
+    dts_file_->setObjectName(QStringLiteral("DTs_file"));
 
     lbl_wfile_ = new QLabel(client);
     lbl_wfile_->setObjectName(QStringLiteral("lbl_wfile"));
@@ -114,46 +125,42 @@ void Tfrm_ktb16::build_controls() {
     lbl_wfile_->setFont(f);
     lbl_wfile_->move(16, 8);
 
+    auto label = [&](const char* name, QPoint place, QWidget* buddy) {
+        auto* l = new QLabel(design(name), client);
+        l->setObjectName(QString::fromLatin1(name));
+        l->move(place);
+        l->setBuddy(buddy);
+        l->adjustSize();
+        return l;
+    };
+
     QList<QWidget*> order;
     for (const FieldControl& fc : kFields) {
-        auto* edit = new DBEdit(dts_file_, fc.field, client);
+        auto* edit = new DBEdit(*dts_file_, fc.field, fc.max_length, client);
         edit->setObjectName(QString::fromLatin1(fc.edit));
         edit->setGeometry(fc.editPlace);
-        auto* label = new QLabel(design_caption(main_window_captions(), fc.label), client);
-        label->setObjectName(QString::fromLatin1(fc.label));
-        label->move(fc.labelPlace.topLeft());
-        label->setBuddy(edit);
-        label->adjustSize();
+        label(fc.label, fc.labelPlace, edit);
         order << edit;
     }
-    DBE_num_ = client->findChild<DBEdit*>(QStringLiteral("DBE_num"));
-    DBE_num_->setEnabled(false);
+    order[0]->setEnabled(false); // the number is shown, never typed
 
-    auto* memo = new DBMemo(dts_file_, DSC, client);
+    auto* memo = new DBMemo(*dts_file_, DSC, client);
     memo->setObjectName(QStringLiteral("DBM_dsc"));
     memo->setGeometry(96, 168, 393, 161);
-    auto* lblDsc = new QLabel(design_caption(main_window_captions(), "Lbl_dsc"), client);
-    lblDsc->setObjectName(QStringLiteral("Lbl_dsc"));
-    lblDsc->move(16, 176);
-    lblDsc->setBuddy(memo);
-    lblDsc->adjustSize();
+    label("Lbl_dsc", {16, 176}, memo);
 
-    DBn_file_ = new DBNavigator(dts_file_, guard_, client);
+    DBn_file_ = new DBNavigator(session_.catalogue().cursor(), session_.guard(), client);
     DBn_file_->setObjectName(QStringLiteral("DBn_file"));
     DBn_file_->setGeometry(96, 344, 200, 33);
     DBn_file_->setClickHandler([this](NavButton b) { DBn_fileClick(b); });
-    auto* lblNav = new QLabel(design_caption(main_window_captions(), "lbl_nav"), client);
-    lblNav->setObjectName(QStringLiteral("lbl_nav"));
-    lblNav->move(16, 352);
-    lblNav->setBuddy(DBn_file_);
-    lblNav->adjustSize();
+    label("lbl_nav", {16, 352}, DBn_file_);
 
     gge_process_ = new ProgressGauge(client);
     gge_process_->setObjectName(QStringLiteral("gge_process"));
     gge_process_->setGeometry(320, 344, 201, 20);
     gge_process_->hide();
 
-    auto* sel = new DBEdit(dts_file_, SEL, client);
+    auto* sel = new DBEdit(*dts_file_, SEL, 0, client);
     sel->setObjectName(QStringLiteral("DBE_sel"));
     sel->setGeometry(512, 184, 41, 24);
     sel->hide();
@@ -162,7 +169,7 @@ void Tfrm_ktb16::build_controls() {
     const QList<QWidget*> tabs{order[0], DBn_file_, order[1], order[2], order[3], order[4], memo, sel};
     for (qsizetype i = 0; i + 1 < tabs.size(); ++i)
         setTabOrder(tabs[i], tabs[i + 1]);
-    show_navigator(false);
+    follow_view();
 }
 
 void Tfrm_ktb16::build_menus() {
@@ -171,7 +178,7 @@ void Tfrm_ktb16::build_menus() {
     QHash<QString, QMenu*> menus;
     for (const MenuItem& m : kMenus) {
         const QString name = QString::fromLatin1(m.name);
-        const QString text = design_caption(main_window_captions(), m.name);
+        const QString text = design(m.name);
         QAction* item = nullptr;
         if (m.submenu) {
             auto* sub = new QMenu(text, this);
@@ -191,46 +198,36 @@ void Tfrm_ktb16::build_menus() {
         item->setObjectName(name);
         own_enabled_.insert(item, true);
     }
-
-    auto connectItem = [this](const char* name, std::function<void()> handler) {
-        connect(action(QString::fromLatin1(name)), &QAction::triggered, this,
-                [this, handler = std::move(handler)] { guard_.run(handler); });
-    };
-    connectItem("mnu_new", [this] { files_.mnu_newClick(); });
-    connectItem("mnu_open", [this] { files_.mnu_openClick(); });
-    connectItem("mnu_set", [this] { mnu_setClick(); });
-    connectItem("mnu_quit", [this] { quit_program(); });
-    connectItem("mnu_us", [this] { mnu_usClick(); });
-    connectItem("mnu_fr", [this] { mnu_frClick(); });
-    connectItem("mnu_add", [this] { records_->mnu_addClick(); });
-    connectItem("mnu_mod", [this] { records_->mnu_modClick(); });
-    connectItem("mnu_del", [this] { records_->mnu_delClick(); });
-    connectItem("mnu_n1st", [this] { records_->mnu_n1stClick(); });
-    connectItem("mnu_npre", [this] { records_->mnu_npreClick(); });
-    connectItem("mnu_nnxt", [this] { records_->mnu_nnxtClick(); });
-    connectItem("mnu_nlst", [this] { records_->mnu_nlstClick(); });
-    connectItem("mnu_number", [this] { records_->mnu_numberClick(); });
-    connectItem("mnu_find", [this] { records_->mnu_findClick(); });
-    connectItem("mnu_next", [this] { records_->mnu_nextClick(); });
-    set_item_enabled(QStringLiteral("mnu_next"), false);
-}
-
-void Tfrm_ktb16::attach_dialogs(Tfrm_config& config, Tfrm_seekn& seekn) {
-    frm_config_ = &config;
-    records_ = std::make_unique<RecordCommands>(*this, seekn);
+    on_menu("mnu_quit", [this] { quit_program(); });
+    on_menu("mnu_us", [this] { session_.set_language(QStringLiteral("US")); });
+    on_menu("mnu_fr", [this] { session_.set_language(QStringLiteral("FR")); });
 }
 
 void Tfrm_ktb16::FormCreate() {
     move(20, 2);
     resize(566, 444);
-    settings_ = read_cfg(options_.cfg_file);
     set_catalogue_menus(false);
-    apply_language();
+    apply_language(session_.language());
+}
+
+void Tfrm_ktb16::on_menu(const char* item, std::function<void()> handler) {
+    QAction* a = action(QString::fromLatin1(item));
+    if (!a) throw std::logic_error(std::string("no menu item ") + item);
+    connect(a, &QAction::triggered, this, [this, handler = std::move(handler)] { session_.run(handler); });
+}
+
+void Tfrm_ktb16::on_navigator(std::function<void(NavButton)> handler) {
+    navigator_handlers_.push_back(std::move(handler));
+}
+
+void Tfrm_ktb16::DBn_fileClick(NavButton button) {
+    for (const auto& h : navigator_handlers_)
+        h(button);
 }
 
 QAction* Tfrm_ktb16::action(const QString& name) const {
-    for (QAction* a : own_enabled_.keys())
-        if (a->objectName() == name) return a;
+    for (auto it = own_enabled_.cbegin(); it != own_enabled_.cend(); ++it)
+        if (it.key()->objectName() == name) return it.key();
     return nullptr;
 }
 
@@ -238,13 +235,13 @@ QMenu* Tfrm_ktb16::menu(const QString& name) const {
     return findChild<QMenu*>(name);
 }
 
-QString Tfrm_ktb16::caption(const QString& name) const {
-    const QAction* a = action(name);
+QString Tfrm_ktb16::caption(const char* item) const {
+    const QAction* a = action(QString::fromLatin1(item));
     return a ? a->text() : QString();
 }
 
-void Tfrm_ktb16::set_item_enabled(const QString& name, bool enabled) {
-    if (QAction* a = action(name)) {
+void Tfrm_ktb16::set_item_enabled(const char* item, bool enabled) {
+    if (QAction* a = action(QString::fromLatin1(item))) {
         own_enabled_[a] = enabled;
         update_enabled();
     }
@@ -279,14 +276,12 @@ void Tfrm_ktb16::set_catalogue_menus(bool enabled) {
     DBn_file_->setVisible(enabled);
 }
 
-void Tfrm_ktb16::lock_menus(bool locked) {
+void Tfrm_ktb16::follow_view() {
+    const bool single = session_.catalogue().single();
     for (const char* name : kLockedMenus)
-        own_enabled_[action(QString::fromLatin1(name))] = !locked;
+        if (QAction* a = action(QString::fromLatin1(name))) own_enabled_[a] = !single;
     update_enabled();
-}
-
-void Tfrm_ktb16::show_navigator(bool editing) {
-    if (editing)
+    if (single)
         DBn_file_->setVisibleButtons({NavButton::Post, NavButton::Cancel});
     else
         DBn_file_->setVisibleButtons({NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last});
@@ -297,69 +292,35 @@ void Tfrm_ktb16::set_wfile(const QString& name) {
     lbl_wfile_->adjustSize();
 }
 
-void Tfrm_ktb16::set_caption(const char* component, const QString& text) {
-    const QString name = QString::fromLatin1(component);
-    if (QMenu* m = menu(name)) {
-        m->setTitle(text);
-    } else if (QAction* a = action(name)) {
-        a->setText(text);
-    } else if (auto* l = findChild<QLabel*>(name)) {
-        l->setText(text);
-        l->adjustSize();
-    }
-}
-
-void Tfrm_ktb16::apply_language() {
-    if (settings_.lng_code.isEmpty()) settings_.lng_code = QStringLiteral("US");
+void Tfrm_ktb16::apply_language(Language lng) {
     setWindowTitle(QString::fromLatin1(kMainTitle));
-    const QString& lng = settings_.lng_code;
+    apply_captions(*this, main_window_captions(), lng);
     QStringList hints;
-    msgs_.fill(lng);
-    for (const Caption& c : main_window_captions())
-        if (const char* t = text_in(c, lng)) set_caption(c.component, QString::fromUtf8(t));
-    for (const Text& h : navigator_hints())
-        if (const char* t = text_in(h, lng)) hints << QString::fromUtf8(t);
+    for (const Caption& h : navigator_hints())
+        if (const char* t = caption_in(h, lng)) hints << QString::fromUtf8(t);
     DBn_file_->setHints(hints);
 }
 
-void Tfrm_ktb16::mnu_usClick() {
-    settings_.lng_code = QStringLiteral("US");
-    apply_language();
-}
-
-void Tfrm_ktb16::mnu_frClick() {
-    settings_.lng_code = QStringLiteral("FR");
-    apply_language();
-}
-
-void Tfrm_ktb16::select_cfg_entry(const QString& path) {
-    if (const int found = find_cfg_entry(settings_, path)) {
-        settings_.cfg_current = found;
+void Tfrm_ktb16::quit_program() {
+    try {
+        write_cfg(session_.cfg_file(), session_.settings());
+    } catch (const std::exception& e) {
+        // The catalogue is stored already; only the settings would be lost, and the person decides.
+        session_.dialogs().error(error_text(e, session_.language()));
+        if (!session_.dialogs().message(session_.msg(Msg::quit_unsaved), Icon::Confirmation,
+                                        Buttons::OkCancel))
+            return;
+        ended_ = true;
+        session_.terminate(1);
         return;
     }
-    settings_.cfg_entries.push_back(CfgEntry{path, 1, 0});
-    settings_.cfg_current = settings_.cfg_count();
-    show_settings(false);
-}
-
-void Tfrm_ktb16::show_settings(bool existing) {
-    if (!frm_config_) return;
-    frm_config_->show_settings(existing);
-}
-
-void Tfrm_ktb16::DBn_fileClick(NavButton button) {
-    if (button == NavButton::Post || button == NavButton::Cancel) records_->end_single_edit();
-}
-
-void Tfrm_ktb16::quit_program() {
-    write_cfg(options_.cfg_file, settings_);
-    dialogs_.message(msgs_[Msg::bye], Icon::Information, Buttons::Ok);
+    session_.dialogs().message(session_.msg(Msg::bye), Icon::Information, Buttons::Ok);
     ended_ = true;
-    if (options_.terminate) options_.terminate(1);
+    session_.terminate(1);
 }
 
 void Tfrm_ktb16::closeEvent(QCloseEvent* event) {
-    if (!ended_) guard_.run([this] { quit_program(); });
+    if (!ended_) session_.run([this] { quit_program(); });
     if (ended_)
         event->accept();
     else

@@ -2,10 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QStandardPaths>
-#include <QTranslator>
 
 namespace ktb {
 
@@ -14,11 +11,6 @@ QString default_cfg_file(const QString& exe_dir) {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(dir);
     return dir + QStringLiteral("/ktb.cfg");
-}
-
-bool load_toolkit_translations(QTranslator& translator, const QLocale& locale) {
-    return translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 } // namespace ktb

@@ -1,32 +1,31 @@
 #pragma once
-// The windows of the program, each created once, in order, living until the end.
+// The program's parts, each created once, in order, living until the end: the session first, then the main
+// window, then each part with its dialog and its menu commands.
+#include "app/file_commands.h"
 #include "app/main_window.h"
-#include "records/seekn_dialog.h"
-#include "settings/config_dialog.h"
-
-class QLocale;
-class QTranslator;
+#include "app/toolkit_language.h"
+#include "records/record_commands.h"
+#include "session/session.h"
+#include "settings/settings_commands.h"
 
 namespace ktb {
 
 class Program {
 public:
-    Program(Dialogs& dialogs, ProgramOptions options)
-        : frm_ktb16(dialogs, std::move(options)), frm_config(frm_ktb16), frm_seekn(frm_ktb16) {
-        frm_ktb16.attach_dialogs(frm_config, frm_seekn);
-    }
+    Program(Dialogs& dialogs, SessionOptions options)
+        : session(dialogs, std::move(options)), toolkit_language(session), frm_ktb16(session),
+          settings(session, frm_ktb16), records(session, frm_ktb16), files(session, frm_ktb16, settings) {}
 
+    Session session;
+    ToolkitLanguage toolkit_language;
     Tfrm_ktb16 frm_ktb16;
-    Tfrm_config frm_config;
-    Tfrm_seekn frm_seekn;
+    SettingsCommands settings;
+    RecordCommands records;
+    FileCommands files;
 };
 
 // Where the settings file lives: beside the program when that folder is writable, else in the user's
 // settings.
 QString default_cfg_file(const QString& exe_dir);
-
-// Loads the toolkit's own translations (its buttons, its file dialogs) for a locale; false when there are
-// none.
-bool load_toolkit_translations(QTranslator& translator, const QLocale& locale);
 
 } // namespace ktb

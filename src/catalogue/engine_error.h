@@ -1,13 +1,13 @@
 #pragma once
-#include <stdexcept>
-#include <string>
+// Any failure of the catalogue engine, with the file it concerns; its text is what the person reads in the
+// error box.
+#include "texts/localized_error.h"
 
 namespace ktb {
 
-// Any failure of the catalogue engine; its text is what the person reads in the error box.
-class EngineError : public std::runtime_error {
+class EngineError : public LocalizedError {
 public:
-    using std::runtime_error::runtime_error;
+    using LocalizedError::LocalizedError;
 };
 
 } // namespace ktb

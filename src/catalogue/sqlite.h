@@ -11,6 +11,14 @@ namespace ktb::sql {
 
 class Statement;
 
+// A column's value exactly as stored, for comparing a record with what it was.
+struct Value {
+    int type = 5; // SQLite's fundamental type; 5 is NULL
+    std::int64_t integer = 0;
+    std::string bytes; // text, blob, or the decimal form of a real
+    bool operator==(const Value&) const = default;
+};
+
 class Database {
 public:
     enum class Mode { ReadWrite, Create };
@@ -30,11 +38,14 @@ public:
     std::int64_t pragmaInt(const char* name);
     const std::string& path() const { return path_; }
     sqlite3* handle() const { return db_; }
-    [[noreturn]] void fail(const std::string& what) const;
+    // Raises the engine error that SQLite's result code `rc` stands for.
+    [[noreturn]] void fail(int rc) const;
 
 private:
+    friend class Transaction;
     sqlite3* db_ = nullptr;
     std::string path_;
+    int depth_ = 0; // transactions open, the outermost included
 };
 
 class Statement {
@@ -49,19 +60,24 @@ public:
     void bind(int index, std::int64_t value);
     void bindNull(int index);
     void bind(int index, std::string_view utf8);
+    void bind(int index, const Value& value);
     // True while a row is there.
     bool step();
+    // Back to the start with no values bound; a statement left mid-way would keep the file locked.
     void reset();
     bool isNull(int col) const;
+    bool isInteger(int col) const;
     std::int64_t int64(int col) const;
     std::string_view text(int col) const;
+    Value value(int col) const;
 
 private:
     Database* db_;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// Commits when told, rolls back when left without a commit.
+// Commits when told, rolls back when left without a commit. Transactions nest: an inner one is a savepoint,
+// so a part can fail alone while the whole still commits or rolls back as one.
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -72,6 +88,7 @@ public:
 
 private:
     Database& db_;
+    int level_;
     bool done_ = false;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// Moving through a view and searching it. These walk the result set alone and never touch a widget, so the
-// window is refreshed once when the walk is over rather than once per record.
+// Moving through a view and searching it. These walk the result set in one batch, so the window shows the
+// record they end on once, not every record on the way.
 #include <QString>
 #include <cstdint>
 
@@ -9,7 +9,8 @@ namespace ktb {
 class Query;
 
 // Makes current the first record of the view whose number (an empty one reads 0) is at least n. When none is,
-// the walk ends on the last record with the end flag set. An empty view is left as it is.
+// the walk ends on the last record with the end flag set. An empty view is left as it is. A number that is
+// no integer stops the walk on its record with an error.
 void goto_number(Query& q, std::int64_t n);
 
 // Looks for srch_text from the current record to the end of the view, in the name, the category and each

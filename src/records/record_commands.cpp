@@ -1,154 +1,174 @@
 #include "records/record_commands.h"
 
-#include "app/main_window.h"
 #include "records/missing_numbers.h"
 #include "records/navigation.h"
 #include "records/seekn_dialog.h"
+#include "session/session.h"
+#include "session/window_port.h"
+#include "texts/localized_error.h"
+#include "toolkit/integer.h"
 
-#include <limits>
+#include <algorithm>
 
 namespace ktb {
 
-namespace {
-const QString kLineBreak = QStringLiteral("\n\r");
+RecordCommands::RecordCommands(Session& session, WindowPort& window)
+    : session_(session), window_(window), frm_seekn_(new Tfrm_seekn(session, window.window())) {
+    window.on_menu("mnu_add", [this] { mnu_addClick(); });
+    window.on_menu("mnu_mod", [this] { mnu_modClick(); });
+    window.on_menu("mnu_del", [this] { mnu_delClick(); });
+    window.on_menu("mnu_n1st", [this] { mnu_n1stClick(); });
+    window.on_menu("mnu_npre", [this] { mnu_npreClick(); });
+    window.on_menu("mnu_nnxt", [this] { mnu_nnxtClick(); });
+    window.on_menu("mnu_nlst", [this] { mnu_nlstClick(); });
+    window.on_menu("mnu_number", [this] { mnu_numberClick(); });
+    window.on_menu("mnu_find", [this] { mnu_findClick(); });
+    window.on_menu("mnu_next", [this] { mnu_nextClick(); });
+    window.set_item_enabled("mnu_next", false);
+    window.on_navigator([this](NavButton b) {
+        if (b == NavButton::Post || b == NavButton::Cancel) end_single_edit();
+    });
 }
 
 bool RecordCommands::empty_view_warning(const char* item) {
-    if (!main_.qry_file().isEmpty()) return false;
-    main_.dialogs().message(main_.caption(QString::fromLatin1(item)) + kLineBreak +
-                                main_.messages()[Msg::empty_selection],
-                            Icon::Warning, Buttons::Ok);
+    if (!session_.catalogue().cursor().isEmpty()) return false;
+    session_.dialogs().message(window_.caption(item) + kLineBreak + session_.msg(Msg::empty_selection),
+                               Icon::Warning, Buttons::Ok);
     return true;
 }
 
-void RecordCommands::edit_single(const QString& num) {
-    main_.views().open_single_view(num);
+void RecordCommands::edit_single(std::int64_t id) {
+    OpenCatalogue& oc = session_.catalogue();
+    oc.open_single_view(id);
     try {
-        main_.qry_file().edit();
+        oc.cursor().edit();
     } catch (...) {
-        main_.views().leave_single_view();
+        oc.leave_single_view();
         throw;
     }
-    main_.dts_file().refresh();
 }
 
 void RecordCommands::mnu_addClick() {
-    Query& q = main_.qry_file();
-    Dialogs& d = main_.dialogs();
-    const MessageCatalogue& msgs = main_.messages();
-    main_.views().open_full_view(true);
+    OpenCatalogue& oc = session_.catalogue();
+    Query& q = oc.cursor();
+    Dialogs& d = session_.dialogs();
+    oc.open_full_view(true);
+    // The highest number that reads as an integer: a number another tool wrote as text sorts after every
+    // integer and is no number at all.
     std::int64_t last = 0;
-    if (!q.isEmpty()) {
-        q.last();
-        last = q.integer(NUM);
-    }
+    std::vector<std::int64_t> nums;
+    nums.reserve(static_cast<std::size_t>(q.recordCount()));
+    for (int i = 0; i < q.recordCount(); ++i)
+        if (const auto& n = q.row(i).num) {
+            nums.push_back(*n);
+            last = std::max(last, *n);
+        }
+    if (!q.isEmpty()) q.last();
     std::int64_t number = last + 1;
-    if (d.message(msgs[Msg::ask_missing], Icon::Confirmation, Buttons::OkCancel)) {
-        if (seekn_.listEmpty()) {
-            std::vector<std::int64_t> nums;
-            nums.reserve(static_cast<std::size_t>(q.recordCount()));
-            for (int i = 0; i < q.recordCount(); ++i)
-                nums.push_back(q.row(i).num.value_or(0));
-            seekn_.fill(missing_numbers(std::move(nums)));
-        }
-        if (seekn_.listEmpty()) {
-            d.message(msgs[Msg::no_missing], Icon::Information, Buttons::Ok);
+    if (d.message(session_.msg(Msg::ask_missing), Icon::Confirmation, Buttons::OkCancel)) {
+        Tfrm_seekn& seekn = *frm_seekn_;
+        if (seekn.listEmpty()) seekn.fill(missing_numbers(std::move(nums)));
+        if (seekn.listEmpty()) {
+            d.message(session_.msg(Msg::no_missing), Icon::Information, Buttons::Ok);
         } else {
-            seekn_.seekn_choice = 0;
-            seekn_.selectFirst();
-            seekn_.set_captions(main_.settings().lng_code);
-            d.showModal(seekn_);
-            if (seekn_.seekn_choice != 0) number = seekn_.seekn_choice;
+            seekn.seekn_choice = 0;
+            seekn.selectFirst();
+            d.showModal(seekn);
+            if (seekn.seekn_choice != 0) number = seekn.seekn_choice;
         }
     }
-    main_.views().open_full_view(false);
+    if (number > kInt32Max) throw LocalizedError(Msg::no_number_left, oc.catalogue().path());
+
+    oc.open_full_view(false);
     q.last();
     q.insert();
     q.setInteger(SEL, 1);
     q.setInteger(NUM, number);
-    q.post();
-    edit_single(QString::number(number));
+    try {
+        q.post();
+    } catch (...) {
+        // Nothing was stored: the window goes back to browsing rather than stay in a half-made record.
+        q.cancel();
+        oc.open_full_view(true);
+        throw;
+    }
+    edit_single(q.rowId());
 }
 
 void RecordCommands::mnu_modClick() {
     if (empty_view_warning("mnu_mod")) return;
-    edit_single(main_.qry_file().text(NUM));
+    edit_single(session_.catalogue().cursor().rowId());
 }
 
 void RecordCommands::mnu_delClick() {
     if (empty_view_warning("mnu_del")) return;
-    const QString num = main_.qry_file().text(NUM);
-    const MessageCatalogue& msgs = main_.messages();
-    if (!main_.dialogs().message(msgs[Msg::ask_delete] + num, Icon::Confirmation, Buttons::OkCancel)) return;
-    main_.views().open_single_view(num);
+    OpenCatalogue& oc = session_.catalogue();
+    const QString num = oc.cursor().text(NUM);
+    const std::int64_t id = oc.cursor().rowId();
+    if (!session_.dialogs().message(session_.msg(Msg::ask_delete) + num, Icon::Confirmation,
+                                    Buttons::OkCancel))
+        return;
+    oc.open_single_view(id);
     try {
-        main_.dts_file().remove();
+        oc.cursor().remove();
     } catch (...) {
-        main_.views().leave_single_view();
+        oc.leave_single_view();
         throw;
     }
-    main_.dialogs().message(msgs[Msg::deleted] + num, Icon::Information, Buttons::Ok);
-    main_.views().leave_single_view();
+    session_.dialogs().message(session_.msg(Msg::deleted) + num, Icon::Information, Buttons::Ok);
+    oc.leave_single_view();
 }
 
 void RecordCommands::mnu_n1stClick() {
-    main_.dts_file().first();
+    session_.catalogue().cursor().first();
 }
 void RecordCommands::mnu_npreClick() {
-    main_.dts_file().prior();
+    session_.catalogue().cursor().prior();
 }
 void RecordCommands::mnu_nnxtClick() {
-    main_.dts_file().next();
+    session_.catalogue().cursor().next();
 }
 void RecordCommands::mnu_nlstClick() {
-    main_.dts_file().last();
+    session_.catalogue().cursor().last();
 }
 
 void RecordCommands::goto_number(std::int64_t n) {
-    ktb::goto_number(main_.qry_file(), n);
-    main_.dts_file().refresh();
+    ktb::goto_number(session_.catalogue().cursor(), n);
 }
 
 void RecordCommands::mnu_numberClick() {
-    const MessageCatalogue& msgs = main_.messages();
-    const QString entry =
-        main_.dialogs().inputBox(msgs[Msg::goto_caption], msgs[Msg::goto_prompt], QString());
-    bool ok = false;
-    const std::int64_t n = entry.trimmed().toLongLong(&ok);
-    // Only a record number can be gone to: a positive 32-bit integer.
-    if (!ok || n < 1 || n > std::numeric_limits<std::int32_t>::max()) return;
-    goto_number(n);
+    const QString entry = session_.dialogs().inputBox(session_.msg(Msg::goto_caption),
+                                                      session_.msg(Msg::goto_prompt), QString());
+    // Only a record number can be gone to: a positive 32-bit integer; anything else does nothing.
+    if (const auto n = parse_integer(entry, 1, kInt32Max)) goto_number(*n);
 }
 
 void RecordCommands::search_from_current() {
-    const bool found = find_from_current(main_.qry_file(), srch_text_);
-    main_.dts_file().refresh();
-    if (!found)
-        main_.dialogs().message(main_.messages()[Msg::not_found] + srch_text_, Icon::Information,
-                                Buttons::Ok);
+    if (!find_from_current(session_.catalogue().cursor(), srch_text_))
+        session_.dialogs().message(session_.msg(Msg::not_found) + srch_text_, Icon::Information, Buttons::Ok);
 }
 
 void RecordCommands::mnu_findClick() {
-    const MessageCatalogue& msgs = main_.messages();
-    srch_text_ = main_.dialogs().inputBox(msgs[Msg::find_caption], msgs[Msg::find_prompt], QString());
+    srch_text_ = session_.dialogs().inputBox(session_.msg(Msg::find_caption), session_.msg(Msg::find_prompt),
+                                             QString());
     if (srch_text_.isEmpty()) return;
-    main_.set_item_enabled(QStringLiteral("mnu_next"), false);
-    main_.qry_file().first();
+    window_.set_item_enabled("mnu_next", false);
+    session_.catalogue().cursor().first();
     search_from_current();
-    main_.set_item_enabled(QStringLiteral("mnu_next"), true);
+    window_.set_item_enabled("mnu_next", true);
 }
 
 void RecordCommands::mnu_nextClick() {
-    Query& q = main_.qry_file();
+    Query& q = session_.catalogue().cursor();
     if (!q.eof()) q.next();
     search_from_current();
 }
 
 void RecordCommands::end_single_edit() {
-    Query& q = main_.qry_file();
-    if (!q.active() || q.kind() != ViewKind::Single) return;
-    const std::int64_t num = q.integer(NUM);
-    main_.views().leave_single_view();
+    OpenCatalogue& oc = session_.catalogue();
+    if (!oc.single()) return;
+    const std::int64_t num = oc.cursor().integer(NUM);
+    oc.leave_single_view();
     goto_number(num);
 }
 

@@ -5,12 +5,13 @@
 
 namespace ktb {
 
-class Tfrm_ktb16;
+class Session;
 class Tfrm_seekn;
+class WindowPort;
 
 class RecordCommands {
 public:
-    RecordCommands(Tfrm_ktb16& main, Tfrm_seekn& seekn) : main_(main), seekn_(seekn) {}
+    RecordCommands(Session& session, WindowPort& window);
 
     void mnu_addClick();
     void mnu_modClick();
@@ -26,18 +27,21 @@ public:
 
     // The navigator's Post or Cancel has ended a single-record edit: back to browsing, on that record.
     void end_single_edit();
-    // Positions the view on the first record numbered n or more, and shows only that one.
+    // Positions the view on the first record numbered n or more.
     void goto_number(std::int64_t n);
     const QString& srch_text() const { return srch_text_; }
+    Tfrm_seekn& seekn() const { return *frm_seekn_; }
 
 private:
+    // Warns and returns true when the view holds no record; `item` names the command in the warning.
     bool empty_view_warning(const char* item);
     void search_from_current();
-    // Opens the single-record view on `num` and starts editing; a failure returns to browsing.
-    void edit_single(const QString& num);
+    // Opens the single-record view on the record `id` and starts editing; a failure returns to browsing.
+    void edit_single(std::int64_t id);
 
-    Tfrm_ktb16& main_;
-    Tfrm_seekn& seekn_;
+    Session& session_;
+    WindowPort& window_;
+    Tfrm_seekn* frm_seekn_; // owned by the main window, as every dialog is
     QString srch_text_;
 };
 

@@ -1,7 +1,8 @@
 #include "records/seekn_dialog.h"
 
-#include "app/dialog_captions.h"
-#include "app/main_window.h"
+#include "session/session.h"
+#include "toolkit/captions.h"
+#include "toolkit/integer.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -9,11 +10,21 @@
 
 namespace ktb {
 
-Tfrm_seekn::Tfrm_seekn(Tfrm_ktb16& main) : QDialog(&main), main_(main) {
+namespace {
+constexpr Caption kCaptions[] = {
+    {"frm_seekn", "Missing numbers list", "Liste des numéros manquants", "Missing numbers list"},
+    {"lbl_seekn", "Choose a &Number and press 'OK'...", "Choisir un &Numéro et appuyer sur 'OK'...",
+     "Choose a &Number and press 'OK'..."},
+    {"cmd_oke", "&OK", "&OK", "&OK"},
+    {"cmd_can", "&Cancel", "&Annuler", "&Cancel"},
+};
+} // namespace
+
+Tfrm_seekn::Tfrm_seekn(Session& session, QWidget& parent) : QDialog(&parent), session_(session) {
     setObjectName(QStringLiteral("frm_seekn"));
     setModal(true);
     resize(391, 255);
-    auto design = [](const char* name) { return design_caption(seekn_dialog_captions(), name); };
+    auto design = [](const char* name) { return design_caption(kCaptions, name); };
     setWindowTitle(design("frm_seekn"));
 
     lst_seekn_ = new QListWidget(this);
@@ -31,8 +42,21 @@ Tfrm_seekn::Tfrm_seekn(Tfrm_ktb16& main) : QDialog(&main), main_(main) {
     setTabOrder(cmd_oke_, cmd_can_);
     setTabOrder(cmd_can_, lst_seekn_);
 
-    connect(cmd_oke_, &QPushButton::clicked, this, [this] { main_.run([this] { cmd_okeClick(); }); });
-    connect(cmd_can_, &QPushButton::clicked, this, [this] { main_.run([this] { cmd_canClick(); }); });
+    connect(cmd_oke_, &QPushButton::clicked, this, [this] { session_.run([this] { cmd_okeClick(); }); });
+    connect(cmd_can_, &QPushButton::clicked, this, [this] { session_.run([this] { cmd_canClick(); }); });
+    set_captions(session_.language());
+    connect(&session_, &Session::languageChanged, this, &Tfrm_seekn::set_captions);
+    // Numbers missing from one catalogue mean nothing in another.
+    connect(&session_.catalogue(), &OpenCatalogue::opened, lst_seekn_, &QListWidget::clear);
+}
+
+void Tfrm_seekn::set_captions(Language lng) {
+    apply_captions(*this, kCaptions, lng);
+}
+
+void Tfrm_seekn::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    cmd_oke_->setFocus(); // the first control of the tab order
 }
 
 bool Tfrm_seekn::listEmpty() const {
@@ -58,15 +82,11 @@ void Tfrm_seekn::selectFirst() {
     if (lst_seekn_->count() > 0) lst_seekn_->setCurrentRow(0);
 }
 
-void Tfrm_seekn::set_captions(const QString& lng) {
-    apply_captions(*this, seekn_dialog_captions(), lng);
-}
-
 void Tfrm_seekn::cmd_okeClick() {
     QListWidgetItem* item = lst_seekn_->currentItem();
-    seekn_choice = item && item->isSelected() ? item->text().toLongLong() : 0;
+    seekn_choice = item && item->isSelected() ? parse_integer(item->text(), 1, kInt32Max).value_or(0) : 0;
     if (seekn_choice == 0) {
-        main_.dialogs().message(main_.messages()[Msg::choose_number], Icon::Information, Buttons::Ok);
+        session_.dialogs().message(session_.msg(Msg::choose_number), Icon::Information, Buttons::Ok);
         return;
     }
     delete lst_seekn_->takeItem(lst_seekn_->row(item));
@@ -74,7 +94,7 @@ void Tfrm_seekn::cmd_okeClick() {
 }
 
 void Tfrm_seekn::cmd_canClick() {
-    main_.dialogs().message(main_.messages()[Msg::canceled], Icon::Information, Buttons::Ok);
+    session_.dialogs().message(session_.msg(Msg::canceled), Icon::Information, Buttons::Ok);
     reject();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
-// The missing-numbers dialog: the numbers that no record carries, to pick one for a new record.
+// The missing-numbers dialog: the numbers that no record carries, to pick one for a new record. The list
+// belongs to the catalogue it was built from.
+#include "texts/language.h"
+
 #include <QDialog>
 #include <cstdint>
 #include <vector>
@@ -10,18 +13,17 @@ class QPushButton;
 
 namespace ktb {
 
-class Tfrm_ktb16;
+class Session;
 
 class Tfrm_seekn : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfrm_seekn(Tfrm_ktb16& main);
+    Tfrm_seekn(Session& session, QWidget& parent);
 
     bool listEmpty() const;
     void fill(const std::vector<std::int64_t>& numbers);
     QStringList entries() const;
     void selectFirst();
-    void set_captions(const QString& lng);
 
     // 0 when none was picked.
     std::int64_t seekn_choice = 0;
@@ -29,8 +31,13 @@ public:
     void cmd_okeClick();
     void cmd_canClick();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
-    Tfrm_ktb16& main_;
+    void set_captions(Language lng);
+
+    Session& session_;
     QLabel* lbl_seekn_;
     QListWidget* lst_seekn_;
     QPushButton* cmd_oke_;

@@ -1,8 +1,8 @@
 #include "settings/config_dialog.h"
 
-#include "app/dialog_captions.h"
-#include "app/main_window.h"
-#include "catalogue/engine_error.h"
+#include "session/session.h"
+#include "toolkit/captions.h"
+#include "toolkit/integer.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -13,16 +13,35 @@
 namespace ktb {
 
 namespace {
+
 constexpr std::int32_t kUnitByte = 1;
 constexpr std::int32_t kUnitKilo = 1024;
 constexpr std::int32_t kUnitMega = 1048576;
+
+constexpr Caption kCaptions[] = {
+    {"frm_config", "Dataset general settings", "Caractéristiques de gestion des données",
+     "File general settings"},
+    {"grp_unit", "Unit", "Unité", "Unit"},
+    {"opt_BT", "&Byte", "&Octet", "Byte"},
+    {"opt_KB", "&Kilo-byte", "&Kilo-octet", "Kilo-byte"},
+    {"opt_MB", "&Mega-byte", "&Mega-octet", "Mega-byte"},
+    {"lbl_round", "'&Available' field = 0 if calculated value less than:",
+     "'Disponi&ble' ramené à 0 si sa valeur calculée est inférieure à:",
+     "'Available' field = 0 if calculated value less than:"},
+    {"cmd_oke", "&OK", "&Valider", "OK"},
+    {"cmd_can", "&Cancel", "&Annuler", "Cancel"},
+};
+
+QString design(const char* name) {
+    return design_caption(kCaptions, name);
+}
+
 } // namespace
 
-Tfrm_config::Tfrm_config(Tfrm_ktb16& main) : QDialog(&main), main_(main) {
+Tfrm_config::Tfrm_config(Session& session, QWidget& parent) : QDialog(&parent), session_(session) {
     setObjectName(QStringLiteral("frm_config"));
     setModal(true);
     resize(482, 242);
-    auto design = [](const char* name) { return design_caption(config_dialog_captions(), name); };
     setWindowTitle(design("frm_config"));
 
     lbl_file_ = new QLabel(this);
@@ -45,11 +64,13 @@ Tfrm_config::Tfrm_config(Tfrm_ktb16& main) : QDialog(&main), main_(main) {
     txt_round_ = new QLineEdit(QStringLiteral("0"), this);
     txt_round_->setObjectName(QStringLiteral("txt_round"));
     txt_round_->setGeometry(336, 173, 121, 20);
+    // The label wraps in the room left of its field, so the longer French text never runs over it.
     lbl_round_ = new QLabel(design("lbl_round"), this);
     lbl_round_->setObjectName(QStringLiteral("lbl_round"));
-    lbl_round_->move(16, 176);
+    lbl_round_->setWordWrap(true);
+    lbl_round_->setGeometry(16, 166, 312, 34);
+    lbl_round_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lbl_round_->setBuddy(txt_round_);
-    lbl_round_->adjustSize();
 
     cmd_oke_ = make_button(this, "cmd_oke", design("cmd_oke"), {368, 40, 89, 33});
     cmd_can_ = make_button(this, "cmd_can", design("cmd_can"), {368, 80, 89, 33});
@@ -60,12 +81,18 @@ Tfrm_config::Tfrm_config(Tfrm_ktb16& main) : QDialog(&main), main_(main) {
     setTabOrder(opt_KB_, opt_MB_);
     setTabOrder(opt_MB_, txt_round_);
 
-    connect(cmd_oke_, &QPushButton::clicked, this, [this] { main_.run([this] { cmd_okeClick(); }); });
-    connect(cmd_can_, &QPushButton::clicked, this, [this] { main_.run([this] { cmd_canClick(); }); });
+    connect(cmd_oke_, &QPushButton::clicked, this, [this] { session_.run([this] { cmd_okeClick(); }); });
+    connect(cmd_can_, &QPushButton::clicked, this, [this] { session_.run([this] { cmd_canClick(); }); });
+    set_captions(session_.language());
+    connect(&session_, &Session::languageChanged, this, &Tfrm_config::set_captions);
+}
+
+void Tfrm_config::set_captions(Language lng) {
+    apply_captions(*this, kCaptions, lng);
 }
 
 void Tfrm_config::show_settings(bool existing) {
-    const CfgEntry& e = main_.settings().current();
+    const CfgEntry& e = session_.settings().current();
     cmd_can_->setVisible(existing);
     if (!existing) {
         opt_BT_->setChecked(true);
@@ -75,28 +102,21 @@ void Tfrm_config::show_settings(bool existing) {
         if (e.cfg_unit == kUnitMega) opt_MB_->setChecked(true);
         txt_round_->setText(QString::number(e.cfg_round));
     }
-    move(main_.pos() + QPoint(20, 20));
-    lbl_file_->setText(main_.catalogue().cur_dir + main_.catalogue().cur_table);
+    move(parentWidget()->pos() + QPoint(20, 20));
+    lbl_file_->setText(session_.catalogue().cur_dir() + session_.catalogue().cur_table());
     lbl_file_->adjustSize();
-    set_captions();
-    main_.dialogs().showModal(*this);
-}
-
-void Tfrm_config::set_captions() {
-    apply_captions(*this, config_dialog_captions(), main_.settings().lng_code);
+    // The first control of the tab order, so Enter or Space confirms at once.
+    cmd_oke_->setFocus();
+    session_.dialogs().showModal(*this);
 }
 
 void Tfrm_config::cmd_okeClick() {
-    CfgEntry& e = main_.settings().current();
+    CfgEntry& e = session_.settings().current();
     if (opt_BT_->isChecked()) e.cfg_unit = kUnitByte;
     if (opt_KB_->isChecked()) e.cfg_unit = kUnitKilo;
     if (opt_MB_->isChecked()) e.cfg_unit = kUnitMega;
-    const auto round = valid_integer(txt_round_->text());
-    if (!round)
-        throw EngineError(
-            QStringLiteral("'%1' is not a valid integer value").arg(txt_round_->text()).toStdString());
-    e.cfg_round = *round;
-    write_cfg(main_.cfg_file(), main_.settings());
+    e.cfg_round = static_cast<std::int32_t>(require_integer(txt_round_->text()));
+    write_cfg(session_.cfg_file(), session_.settings());
     accept();
 }
 

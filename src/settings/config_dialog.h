@@ -1,5 +1,7 @@
 #pragma once
 // The settings dialog: the open catalogue's unit and threshold.
+#include "texts/language.h"
+
 #include <QDialog>
 
 class QGroupBox;
@@ -10,12 +12,12 @@ class QRadioButton;
 
 namespace ktb {
 
-class Tfrm_ktb16;
+class Session;
 
 class Tfrm_config : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfrm_config(Tfrm_ktb16& main);
+    Tfrm_config(Session& session, QWidget& parent);
 
     // Fills the dialog for the open catalogue's entry and shows it modally.
     void show_settings(bool existing);
@@ -23,9 +25,9 @@ public:
     void cmd_canClick() { reject(); }
 
 private:
-    void set_captions();
+    void set_captions(Language lng);
 
-    Tfrm_ktb16& main_;
+    Session& session_;
     QLabel* lbl_file_;
     QGroupBox* grp_unit_;
     QRadioButton* opt_BT_;

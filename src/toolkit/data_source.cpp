@@ -4,92 +4,31 @@
 
 namespace ktb {
 
-void DataSource::setQuery(Query* query) {
-    query_ = query;
-    refresh();
+DataSource::DataSource(DataSet& set, QObject* parent) : QObject(parent), set_(set) {
+    connect(&set_, &DataSet::changed, this, &DataSource::load);
+    connect(&set_, &DataSet::editEnding, this, &DataSource::handOver);
 }
 
-void DataSource::refresh() {
-    const bool rows = query_ && query_->active() && (query_->editing() || !query_->isEmpty());
-    const bool editing = query_ && query_->editing();
+void DataSource::load() {
+    const bool editing = set_.editing();
+    const bool rows = set_.active() && (editing || !set_.isEmpty());
     for (DataControl* c : controls_)
-        c->load(rows ? query_->text(c->field()) : QString(), editing);
-    emit dataChanged();
+        c->load(rows ? set_.text(c->field()) : QString(), editing);
 }
 
-void DataSource::updateRecord() {
-    if (!query_ || !query_->editing()) return;
+void DataSource::handOver() {
+    if (!set_.editing()) return;
+    // One announcement once every control has been handed over, so none is reloaded half way.
+    const DataSet::Batch batch(set_);
     for (DataControl* c : controls_)
-        if (c->changed()) query_->setText(c->field(), c->storedText());
-}
-
-void DataSource::first() {
-    if (!query_) return;
-    updateRecord();
-    query_->first();
-    refresh();
-}
-
-void DataSource::prior() {
-    if (!query_) return;
-    updateRecord();
-    query_->prior();
-    refresh();
-}
-
-void DataSource::next() {
-    if (!query_) return;
-    updateRecord();
-    query_->next();
-    refresh();
-}
-
-void DataSource::last() {
-    if (!query_) return;
-    updateRecord();
-    query_->last();
-    refresh();
-}
-
-void DataSource::insert() {
-    if (!query_) return;
-    query_->insert();
-    refresh();
-}
-
-void DataSource::edit() {
-    if (!query_) return;
-    query_->edit();
-    refresh();
-}
-
-void DataSource::post() {
-    if (!query_) return;
-    updateRecord();
-    query_->post(); // a refused value leaves the record and the controls as they are
-    refresh();
-}
-
-void DataSource::cancel() {
-    if (!query_) return;
-    query_->cancel();
-    refresh();
-}
-
-void DataSource::remove() {
-    if (!query_) return;
-    query_->remove();
-    refresh();
-}
-
-void DataSource::reopen() {
-    if (!query_) return;
-    query_->reopen();
-    refresh();
+        if (c->changed()) set_.setText(c->field(), c->storedText());
 }
 
 void DataSource::attach(DataControl* control) {
     controls_.push_back(control);
+    const bool editing = set_.editing();
+    const bool rows = set_.active() && (editing || !set_.isEmpty());
+    control->load(rows ? set_.text(control->field()) : QString(), editing);
 }
 
 void DataSource::detach(DataControl* control) {

@@ -1,8 +1,8 @@
 #pragma once
-// Binds the data-aware controls and the navigator to the current view's result set.
-#include "catalogue/query.h"
+// Binds the data-aware controls to a data set: they show its current record whenever it announces a change,
+// and hand what the person typed to the record before it is stored or left.
+#include "toolkit/data_set.h"
 
-#include <QObject>
 #include <vector>
 
 namespace ktb {
@@ -12,48 +12,32 @@ class DataControl;
 class DataSource : public QObject {
     Q_OBJECT
 public:
-    explicit DataSource(QObject* parent = nullptr) : QObject(parent) {}
+    explicit DataSource(DataSet& set, QObject* parent = nullptr);
 
-    void setQuery(Query* query);
-    Query* query() const { return query_; }
-    bool hasRows() const { return query_ && query_->active() && !query_->isEmpty(); }
-
-    // Shows the current record in every bound control; walks call it once, at their end.
-    void refresh();
-    // Hands what the controls show to the record in editing.
-    void updateRecord();
-
-    void first();
-    void prior();
-    void next();
-    void last();
-    void insert();
-    void edit();
-    void post();
-    void cancel();
-    void remove();
-    void reopen();
+    DataSet& dataSet() const { return set_; }
+    bool hasRows() const { return set_.active() && !set_.isEmpty(); }
 
     void attach(DataControl* control);
     void detach(DataControl* control);
-
-signals:
-    void dataChanged();
+    // Gives the record in editing the texts of the controls the person changed.
+    void handOver();
 
 private:
-    Query* query_ = nullptr;
+    void load();
+
+    DataSet& set_;
     std::vector<DataControl*> controls_;
 };
 
-// A control that shows one column of the current record.
+// A control that shows one field of the current record.
 class DataControl {
 public:
     virtual ~DataControl() = default;
     virtual int field() const = 0;
     virtual void load(const QString& text, bool editable) = 0;
-    // The text shown, as the column stores it.
+    // The text shown, as the field stores it.
     virtual QString storedText() const = 0;
-    // True when the text shown differs from the one last loaded.
+    // True when the person changed the text since it was loaded.
     virtual bool changed() const = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "toolkit/folded_search.h"
 
+#include "toolkit/text_fold.h"
+
 #include <bit>
 
 #if defined(__SSE2__)
@@ -10,12 +12,8 @@ namespace ktb {
 
 namespace {
 
-constexpr unsigned char upper_ascii(unsigned char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
-}
-
 constexpr bool is_letter(unsigned char c) {
-    return upper_ascii(c) >= 'A' && upper_ascii(c) <= 'Z';
+    return ascii_upper(c) >= 'A' && ascii_upper(c) <= 'Z';
 }
 
 // Setting bit 0x20 makes both cases of a letter one byte; other bytes that meet it by chance are weeded out
@@ -29,7 +27,7 @@ constexpr unsigned char case_bit(unsigned char c) {
 AsciiFoldedSearch::AsciiFoldedSearch(std::string_view needle_utf8) {
     needle_.reserve(needle_utf8.size());
     for (char c : needle_utf8)
-        needle_.push_back(static_cast<char>(upper_ascii(static_cast<unsigned char>(c))));
+        needle_.push_back(static_cast<char>(ascii_upper(static_cast<unsigned char>(c))));
     if (needle_.empty()) return;
     const auto f = static_cast<unsigned char>(needle_.front());
     const auto l = static_cast<unsigned char>(needle_.back());
@@ -42,7 +40,7 @@ AsciiFoldedSearch::AsciiFoldedSearch(std::string_view needle_utf8) {
 bool AsciiFoldedSearch::matchesAt(const char* p) const {
     const std::size_t n = needle_.size();
     for (std::size_t k = 0; k < n; ++k)
-        if (upper_ascii(static_cast<unsigned char>(p[k])) != static_cast<unsigned char>(needle_[k]))
+        if (ascii_upper(static_cast<unsigned char>(p[k])) != static_cast<unsigned char>(needle_[k]))
             return false;
     return true;
 }

@@ -1,7 +1,6 @@
 #include "toolkit/guarded.h"
 
 #include <QString>
-#include <exception>
 
 namespace ktb {
 
@@ -11,7 +10,7 @@ bool Guard::run(const std::function<void()>& handler) const noexcept {
             handler();
             return true;
         } catch (const std::exception& e) {
-            dialogs_.error(QString::fromUtf8(e.what()));
+            dialogs_.error(describe_ ? describe_(e) : QString::fromUtf8(e.what()));
         } catch (...) {
             dialogs_.error(QStringLiteral("Unknown error"));
         }

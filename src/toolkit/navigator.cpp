@@ -19,8 +19,10 @@ QString builtInHint(NavButton b) {
     return QString::fromUtf8(kBuiltIn[static_cast<std::size_t>(b)]);
 }
 
-DBNavigator::DBNavigator(DataSource& source, const Guard& guard, QWidget* parent)
-    : QWidget(parent), source_(source), guard_(guard) {
+DBNavigator::DBNavigator(DataSet& set, const Guard& guard, QWidget* parent)
+    : QWidget(parent), set_(set), guard_(guard) {
+    // The bar takes the focus from its label and hands it to its first button shown.
+    setFocusPolicy(Qt::TabFocus);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -38,19 +40,13 @@ DBNavigator::DBNavigator(DataSource& source, const Guard& guard, QWidget* parent
         buttons_[static_cast<std::size_t>(i)] = b;
         layout->addWidget(b);
     }
-    connect(&source_, &DataSource::dataChanged, this, &DBNavigator::updateEnabled);
+    connect(&set_, &DataSet::changed, this, &DBNavigator::updateEnabled);
     updateEnabled();
 }
 
 void DBNavigator::setVisibleButtons(const std::set<NavButton>& buttons) {
     for (int i = 0; i < kNavButtonCount; ++i)
         buttons_[static_cast<std::size_t>(i)]->setVisible(buttons.count(static_cast<NavButton>(i)) > 0);
-    // The bar's label gives the focus to the first button shown.
-    for (QToolButton* b : buttons_)
-        if (!b->isHidden()) {
-            setFocusProxy(b);
-            break;
-        }
     updateEnabled();
 }
 
@@ -71,57 +67,63 @@ void DBNavigator::setHints(const QStringList& hints) {
 }
 
 void DBNavigator::updateEnabled() {
-    const Query* q = source_.query();
-    const bool active = q && q->active();
-    const bool editing = active && q->editing();
-    const bool rows = active && !q->isEmpty();
-    const int pos = rows ? q->recNo() : 0;
-    const int count = rows ? q->recordCount() : 0;
+    const bool active = set_.active();
+    const bool editing = active && set_.editing();
+    const bool rows = active && !set_.isEmpty();
+    const int pos = rows ? set_.recNo() : 0;
+    const int count = rows ? set_.recordCount() : 0;
     const bool browse = rows && !editing;
+    const bool eof = set_.eof();
+    const bool live = set_.live();
     auto set = [this](NavButton b, bool on) { button(b)->setEnabled(on); };
     set(NavButton::First, browse && pos > 0);
     set(NavButton::Prior, browse && pos > 0);
-    set(NavButton::Next, browse && pos + 1 < count && !q->eof());
-    set(NavButton::Last, browse && pos + 1 < count && !q->eof());
-    set(NavButton::Insert, browse && q->live());
-    set(NavButton::Delete, browse && q->live());
-    set(NavButton::Edit, browse && q->live());
+    set(NavButton::Next, browse && pos + 1 < count && !eof);
+    set(NavButton::Last, browse && pos + 1 < count && !eof);
+    set(NavButton::Insert, browse && live);
+    set(NavButton::Delete, browse && live);
+    set(NavButton::Edit, browse && live);
     set(NavButton::Post, editing);
     set(NavButton::Cancel, editing);
     set(NavButton::Refresh, browse);
+    // The bar's label gives the focus to the first button shown that can be pressed.
+    QToolButton* target = nullptr;
+    for (QToolButton* b : buttons_)
+        if (!b->isHidden() && (!target || (b->isEnabled() && !target->isEnabled()))) target = b;
+    setFocusProxy(target);
 }
 
 void DBNavigator::act(NavButton b) {
     switch (b) {
     case NavButton::First:
-        source_.first();
+        set_.first();
         break;
     case NavButton::Prior:
-        source_.prior();
+        set_.prior();
         break;
     case NavButton::Next:
-        source_.next();
+        set_.next();
         break;
     case NavButton::Last:
-        source_.last();
+        set_.last();
         break;
     case NavButton::Insert:
-        source_.insert();
+        set_.insert();
         break;
     case NavButton::Delete:
-        source_.remove();
+        set_.remove();
         break;
     case NavButton::Edit:
-        source_.edit();
+        set_.edit();
         break;
     case NavButton::Post:
-        source_.post();
+        set_.post();
         break;
     case NavButton::Cancel:
-        source_.cancel();
+        set_.cancel();
         break;
     case NavButton::Refresh:
-        source_.reopen();
+        set_.reopen();
         break;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The record navigator bar: ten buttons over the data source, each shown or hidden as the view wants.
-#include "toolkit/data_source.h"
+#include "toolkit/data_set.h"
 #include "toolkit/guarded.h"
 
 #include <QStringList>
@@ -19,7 +19,7 @@ inline constexpr int kNavButtonCount = 10;
 class DBNavigator : public QWidget {
     Q_OBJECT
 public:
-    DBNavigator(DataSource& source, const Guard& guard, QWidget* parent = nullptr);
+    DBNavigator(DataSet& set, const Guard& guard, QWidget* parent = nullptr);
 
     void setVisibleButtons(const std::set<NavButton>& buttons);
     std::set<NavButton> visibleButtons() const;
@@ -34,7 +34,7 @@ private:
     void updateEnabled();
     void act(NavButton b);
 
-    DataSource& source_;
+    DataSet& set_;
     const Guard& guard_;
     std::array<QToolButton*, kNavButtonCount> buttons_{};
     std::function<void(NavButton)> onClick_;

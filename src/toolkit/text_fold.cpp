@@ -2,23 +2,30 @@
 
 namespace ktb {
 
-namespace {
-QString shift_range(const QString& text, char16_t from, char16_t to, int delta) {
-    QString out = text;
-    for (QChar& c : out) {
-        const char16_t u = c.unicode();
-        if (u >= from && u <= to) c = QChar(static_cast<char16_t>(u + delta));
-    }
+QString fold_upper_ascii(QStringView text) {
+    QString out = text.toString();
+    for (QChar& c : out)
+        c = QChar(ascii_upper(c.unicode()));
     return out;
 }
-} // namespace
 
-QString fold_upper_ascii(const QString& text) {
-    return shift_range(text, u'a', u'z', u'A' - u'a');
+QString fold_lower_ascii(QStringView text) {
+    QString out = text.toString();
+    for (QChar& c : out)
+        c = QChar(ascii_lower(c.unicode()));
+    return out;
 }
 
-QString fold_lower_ascii(const QString& text) {
-    return shift_range(text, u'A', u'Z', u'a' - u'A');
+bool contains_folded(QStringView hay, QStringView upper_needle) {
+    const qsizetype n = upper_needle.size();
+    if (n == 0 || hay.size() < n) return false;
+    for (qsizetype i = 0; i + n <= hay.size(); ++i) {
+        qsizetype k = 0;
+        while (k < n && ascii_upper(hay[i + k].unicode()) == upper_needle[k].unicode())
+            ++k;
+        if (k == n) return true;
+    }
+    return false;
 }
 
 } // namespace ktb

@@ -1,6 +1,7 @@
 #include "support/harness.h"
 #include "toolkit/navigator.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -122,10 +123,9 @@ QString shownCaption(Tfrm_ktb16& w, const char* name) {
     return {};
 }
 
-QString message(Tfrm_ktb16& w, const char* key) {
-    const auto texts = message_texts();
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        if (qstrcmp(texts[i].key, key) == 0) return w.messages()[static_cast<Msg>(i)];
+QString message(Harness& h, const char* key) {
+    for (int i = 0; i < kMsgCount; ++i)
+        if (qstrcmp(message_name(static_cast<Msg>(i)), key) == 0) return h.session().msg(static_cast<Msg>(i));
     ADD_FAILURE() << "no message " << key;
     return {};
 }
@@ -136,12 +136,16 @@ void expectLanguage(Harness& h, bool french) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Kartabel 4.0-32"));
     for (const Expected& e : kTexts) {
         const QString want = QString::fromUtf8(french ? e.fr : e.us);
-        const QString got = qstrncmp(e.name, "msg_", 4) == 0 ? message(w, e.name) : shownCaption(w, e.name);
+        const QString got = qstrncmp(e.name, "msg_", 4) == 0 ? message(h, e.name) : shownCaption(w, e.name);
         EXPECT_EQ(got, want) << lang << " " << e.name;
     }
-    EXPECT_EQ(message(w, "msg_list_header"), french ? kHeaderFr : kHeaderUs);
-    EXPECT_EQ(message(w, "msg_list_header").size(), 76);
-    EXPECT_TRUE(message(w, "msg_version").startsWith(QStringLiteral("4.0-32")));
+    EXPECT_EQ(message(h, "msg_list_header"), french ? kHeaderFr : kHeaderUs);
+    EXPECT_EQ(message(h, "msg_list_header").size(), 76);
+    EXPECT_TRUE(message(h, "msg_version").startsWith(QStringLiteral("4.0-32")));
+    EXPECT_LE(message(h, "msg_version").size(), 80);
+    // The toolkit's own buttons follow: a French input box says "Annuler".
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+              QString::fromUtf8(french ? "Annuler" : "Cancel"));
     EXPECT_EQ(shownCaption(w, "mnu_opt"), QStringLiteral("&Options"));
     for (int i = 0; i < kNavButtonCount; ++i) {
         const QString hint = QString::fromUtf8(french ? kHintsFr[i] : kHintsUs[i]);
@@ -181,7 +185,7 @@ TEST(Language, StartUpFollowsTheSettingsFile) {
     for (const Case& c : cases) {
         Harness h(c.cfg);
         expectLanguage(h, c.french);
-        EXPECT_EQ(h.main().settings().cfg_count(), 0) << c.name;
+        EXPECT_EQ(h.settings().cfg_count(), 0) << c.name;
         h.dialogs().expectMessage(QString::fromUtf8(c.french ? "A bientôt..." : "See you soon..."),
                                   Icon::Information, Buttons::Ok);
         h.trigger("mnu_quit");
@@ -190,7 +194,7 @@ TEST(Language, StartUpFollowsTheSettingsFile) {
     }
 }
 
-TEST(Language, AnUnknownCodeKeepsTheDesignTextsUntilALanguageIsChosen) {
+TEST(Language, AnUnknownCodeKeepsTheDesignCaptionsButNoBoxIsBlank) {
     Harness h(QByteArray("us\r\n"));
     Tfrm_ktb16& w = h.main();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Kartabel 4.0-32"));
@@ -203,13 +207,20 @@ TEST(Language, AnUnknownCodeKeepsTheDesignTextsUntilALanguageIsChosen) {
     for (const auto& [name, text] : design)
         EXPECT_EQ(shownCaption(w, name), QString::fromUtf8(text)) << name;
     for (int i = 0; i < kMsgCount; ++i)
-        EXPECT_TRUE(w.messages()[static_cast<Msg>(i)].isEmpty()) << i;
+        EXPECT_EQ(h.session().msg(static_cast<Msg>(i)), message(static_cast<Msg>(i), Language::English)) << i;
     EXPECT_EQ(w.navigator().button(NavButton::Post)->toolTip(), builtInHint(NavButton::Post));
-    // The goodbye box shows its empty text, and the odd code is written back as it was.
-    h.dialogs().expectMessage(QString(), Icon::Information, Buttons::Ok);
+    // Messages speak English: the Add question and the goodbye box are never blank.
+    h.openNew(QStringLiteral("disks.db"), {});
+    h.dialogs().expectMessage(QStringLiteral("Do you wish to seek for missing numbers?"), Icon::Confirmation,
+                              Buttons::OkCancel, false);
+    h.trigger("mnu_add");
+    h.expectScriptDone("add");
+    h.main().navigator().press(NavButton::Cancel);
+    // The odd code is written back as it was.
+    h.dialogs().expectMessage(QStringLiteral("See you soon..."), Icon::Information, Buttons::Ok);
     h.trigger("mnu_quit");
     h.expectScriptDone();
-    EXPECT_EQ(readAll(h.cfgFile()), QByteArray("us\r\n"));
+    EXPECT_EQ(readAll(h.cfgFile()).left(4), QByteArray("us\r\n"));
 
     Harness repaired(QByteArray("us\r\n"));
     repaired.trigger("mnu_fr");

@@ -46,13 +46,13 @@ TEST(New, CreatesTheCatalogueUnderTheChosenName) {
         const QString full = h.dir().file(QString::fromUtf8(c.file));
         EXPECT_TRUE(QFileInfo::exists(full)) << c.typed;
         EXPECT_EQ(wfile(h), full);
-        EXPECT_EQ(h.main().catalogue().cur_table, QString::fromUtf8(c.table));
-        EXPECT_EQ(h.main().catalogue().cur_dir, h.dir().path());
-        EXPECT_TRUE(h.main().qry_file().active()) << c.typed;
+        EXPECT_EQ(h.catalogue().cur_table(), QString::fromUtf8(c.table));
+        EXPECT_EQ(h.catalogue().cur_dir(), h.dir().path());
+        EXPECT_TRUE(h.cursor().active()) << c.typed;
         EXPECT_TRUE(h.main().item_enabled(QStringLiteral("mnu_add")));
-        ASSERT_EQ(h.main().settings().cfg_count(), 1);
-        EXPECT_EQ(h.main().settings().cfg_entries[0].cfg_base, full);
-        EXPECT_EQ(h.main().settings().cfg_current, 1);
+        ASSERT_EQ(h.settings().cfg_count(), 1);
+        EXPECT_EQ(h.settings().cfg_entries[0].cfg_base, full);
+        EXPECT_EQ(h.settings().cfg_current, 1);
     }
 }
 
@@ -69,7 +69,7 @@ TEST(New, ExistingFileIsNotOverwritten) {
         h.trigger("mnu_new");
         h.expectScriptDone();
         EXPECT_EQ(wfile(h), open);
-        EXPECT_EQ(h.main().catalogue().cur_table, QStringLiteral("open"));
+        EXPECT_EQ(h.catalogue().cur_table(), QStringLiteral("open"));
         EXPECT_EQ(h.viewNumbers(), (std::vector<std::int64_t>{1, 2}));
         EXPECT_EQ(stored_numbers(taken), std::vector<std::int64_t>{9});
     }
@@ -94,7 +94,7 @@ TEST(Open, OldFormatIsRefusedAndTheOpenCatalogueStays) {
         h.trigger("mnu_open");
         h.expectScriptDone(old);
         EXPECT_EQ(wfile(h), name);
-        EXPECT_EQ(h.main().catalogue().cur_table, QStringLiteral("disks"));
+        EXPECT_EQ(h.catalogue().cur_table(), QStringLiteral("disks"));
         EXPECT_EQ(h.viewNumbers(), (std::vector<std::int64_t>{4, 5}));
         EXPECT_EQ(h.shownNumber(), QStringLiteral("4"));
     }
@@ -108,35 +108,57 @@ TEST(Open, TableNameKeepsTheCaseOfTheFile) {
         EXPECT_EQ(h.dialogs().fileOptions().back().initial_dir, h.dir().path());
         EXPECT_EQ(h.dialogs().fileOptions().back().filter, QStringLiteral("Kartabel files|*.db"));
         h.expectScriptDone(name);
-        EXPECT_EQ(h.main().catalogue().cur_table, QFileInfo(path).completeBaseName());
-        EXPECT_EQ(h.main().qry_file().recordCount(), 1);
+        EXPECT_EQ(h.catalogue().cur_table(), QFileInfo(path).completeBaseName());
+        EXPECT_EQ(h.cursor().recordCount(), 1);
     }
 }
 
-TEST(Open, FileThatIsNotACatalogueShowsTheErrorAndTheProgramGoesOn) {
+TEST(Open, ABadFileShowsWhatIsWrongAndTheOpenCatalogueStays) {
     Harness h;
     h.openNew(QStringLiteral("disks.db"), numbered({3}));
-    const QString bad = h.dir().file(QStringLiteral("notes.db"));
-    QFile f(bad);
+    const QString notes = h.dir().file(QStringLiteral("notes.db"));
+    QFile f(notes);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("plain text\n");
     f.close();
-    h.dialogs().expectOpen(bad);
-    h.dialogs().expectError(QStringLiteral("notes.db"));
-    h.trigger("mnu_open");
-    h.expectScriptDone();
+    const QString half = h.dir().file(QStringLiteral("half.db"));
+    make_catalogue(half, {});
+    exec_sql(half, "DROP VIEW catalogue; DROP TABLE contents");
+    const std::pair<QString, QString> cases[] = {
+        {notes, notes + QStringLiteral(": this file is not a Kartabel catalogue")},
+        {half, half + QStringLiteral(": this catalogue file is damaged")},
+    };
+    for (const auto& [bad, words] : cases) {
+        h.dialogs().expectOpen(bad);
+        h.dialogs().expectError(words);
+        h.trigger("mnu_open");
+        h.expectScriptDone(bad.toUtf8().constData());
+        EXPECT_EQ(h.catalogue().cur_table(), QStringLiteral("disks"));
+        EXPECT_EQ(h.shownNumber(), QStringLiteral("3"));
+        EXPECT_TRUE(h.main().item_enabled(QStringLiteral("mnu_add")));
+    }
     // The catalogue that was open is still the one shown and used.
-    EXPECT_EQ(h.main().catalogue().cur_table, QStringLiteral("disks"));
+    EXPECT_EQ(h.catalogue().cur_table(), QStringLiteral("disks"));
     EXPECT_EQ(h.shownNumber(), QStringLiteral("3"));
     h.openNew(QStringLiteral("next.db"), numbered({8}));
     EXPECT_EQ(h.shownNumber(), QStringLiteral("8"));
     h.expectScriptDone();
 }
 
+TEST(Open, TheFileChosenIsTheFileUsed) {
+    Harness h;
+    make_catalogue(h.dir().file(QStringLiteral("disks.db")), numbered({1}));
+    const QString upper = h.openNew(QStringLiteral("disks.DB"), numbered({2}));
+    EXPECT_EQ(h.shownNumber(), QStringLiteral("2"));
+    EXPECT_EQ(h.catalogue().catalogue().path(), upper);
+    EXPECT_EQ(h.catalogue().cur_table(), QStringLiteral("disks"));
+    h.expectScriptDone();
+}
+
 TEST(Handlers, EngineErrorReachesTheErrorBoxAndTheProgramKeepsRunning) {
     Harness h;
     const QString path = h.openNew(QStringLiteral("disks.db"), numbered({1, 2}));
-    ASSERT_TRUE(QFile::remove(path));
+    exec_sql(path, "DROP VIEW catalogue; DROP TABLE record"); // another tool spoils the open file
     h.dialogs().expectError(QStringLiteral("disks.db"));
     h.trigger("mnu_add");
     h.expectScriptDone();

@@ -23,7 +23,7 @@ std::vector<RecordSpec> sample() {
 TEST(Views, EachRoutineShowsItsRowsButtonsAndSelectionState) {
     Harness h;
     h.openNew(QStringLiteral("disks.db"), sample());
-    Views& v = h.main().views();
+    OpenCatalogue& v = h.catalogue();
     struct Step {
         const char* name;
         std::function<void()> run;
@@ -35,19 +35,19 @@ TEST(Views, EachRoutineShowsItsRowsButtonsAndSelectionState) {
     const Step steps[] = {
         {"after Open", [] {}, {2, 5, 7, 9}, kBrowse, false, false},
         {"selection", [&] { v.open_selection_view(); }, {2, 9}, kBrowse, true, false},
-        {"single 9", [&] { v.open_single_view(QStringLiteral("9")); }, {9}, kEdit, true, true},
+        {"single 9", [&] { v.open_single_view(h.idOf(9)); }, {9}, kEdit, true, true},
         {"leave to selection", [&] { v.leave_single_view(); }, {2, 9}, kBrowse, true, false},
         {"unordered", [&] { v.open_full_view(false); }, {5, 2, 9, 7}, kBrowse, false, false},
-        {"single 5", [&] { v.open_single_view(QStringLiteral("5")); }, {5}, kEdit, false, true},
+        {"single 5", [&] { v.open_single_view(h.idOf(5)); }, {5}, kEdit, false, true},
         {"leave to ordered", [&] { v.leave_single_view(); }, {2, 5, 7, 9}, kBrowse, false, false},
-        {"single empty text", [&] { v.open_single_view(QString()); }, {}, kEdit, false, true},
+        {"single, no such record", [&] { v.open_single_view(0); }, {}, kEdit, false, true},
         {"leave again", [&] { v.leave_single_view(); }, {2, 5, 7, 9}, kBrowse, false, false},
     };
     for (const Step& s : steps) {
         s.run();
         EXPECT_EQ(h.viewNumbers(), s.rows) << s.name;
         EXPECT_EQ(h.main().navigator().visibleButtons(), s.buttons) << s.name;
-        EXPECT_EQ(h.main().catalogue().sel_view, s.sel_view) << s.name;
+        EXPECT_EQ(h.catalogue().sel_view(), s.sel_view) << s.name;
         for (const char* menu : {"pdn_file", "pdn_edit", "pdn_search", "pdn_tools"})
             EXPECT_EQ(h.main().item_enabled(QString::fromLatin1(menu)), !s.locked) << s.name << " " << menu;
         EXPECT_TRUE(h.main().item_enabled(QStringLiteral("pdn_hlp"))) << s.name;
@@ -58,21 +58,12 @@ TEST(Views, EachRoutineShowsItsRowsButtonsAndSelectionState) {
 TEST(Views, UnorderedFullViewFromSelectionEndsInOrderedFullView) {
     Harness h;
     h.openNew(QStringLiteral("disks.db"), sample());
-    Views& v = h.main().views();
+    OpenCatalogue& v = h.catalogue();
     v.open_selection_view();
     v.open_full_view(false);
     v.leave_single_view();
-    EXPECT_FALSE(h.main().catalogue().sel_view);
+    EXPECT_FALSE(h.catalogue().sel_view());
     EXPECT_EQ(h.viewNumbers(), (std::vector<std::int64_t>{2, 5, 7, 9}));
-}
-
-TEST(Views, EmptyTextOpensNumberZero) {
-    Harness h;
-    std::vector<RecordSpec> recs = numbered({3, 0});
-    recs[1].bas = QStringLiteral("zero");
-    h.openNew(QStringLiteral("disks.db"), recs);
-    h.main().views().open_single_view(QString());
-    EXPECT_EQ(h.shownText("DBE_bas"), QStringLiteral("zero"));
 }
 
 TEST(Views, EmptySelectionShowsNothingAndDisablesTheButtons) {
@@ -81,7 +72,7 @@ TEST(Views, EmptySelectionShowsNothingAndDisablesTheButtons) {
     recs[0].bas = QStringLiteral("something");
     h.openNew(QStringLiteral("disks.db"), recs);
     EXPECT_EQ(h.shownText("DBE_bas"), QStringLiteral("something"));
-    h.main().views().open_selection_view();
+    h.catalogue().open_selection_view();
     for (const char* c : {"DBE_num", "DBE_bas", "DBE_cat", "DBE_cap", "DBE_dsp", "DBM_dsc"})
         EXPECT_EQ(h.shownText(c), QString()) << c;
     for (NavButton b : kBrowse) {
@@ -97,9 +88,8 @@ TEST(Views, ControlsAreReadOnlyWhileBrowsingAndEditableWhileEditing) {
     auto* num = h.main().findChild<QLineEdit*>(QStringLiteral("DBE_num"));
     EXPECT_TRUE(bas->isReadOnly());
     EXPECT_FALSE(num->isEnabled());
-    h.main().views().open_single_view(QStringLiteral("1"));
-    h.main().qry_file().edit();
-    h.main().dts_file().refresh();
+    h.catalogue().open_single_view(h.idOf(1));
+    h.cursor().edit();
     EXPECT_FALSE(bas->isReadOnly());
     EXPECT_FALSE(num->isEnabled());
 }
@@ -169,21 +159,6 @@ TEST(Menus, ShortcutsAndBuddies) {
         ASSERT_NE(l->buddy(), nullptr) << label;
         EXPECT_EQ(l->buddy()->objectName(), QString::fromLatin1(control));
     }
-}
-
-} // namespace
-} // namespace ktb::test
-
-namespace ktb::test {
-namespace {
-
-TEST(Views, ABadNumberLeavesTheMenusUnlocked) {
-    Harness h;
-    h.openNew(QStringLiteral("disks.db"), numbered({1}));
-    EXPECT_THROW(h.main().views().open_single_view(QStringLiteral("abc")), std::exception);
-    EXPECT_TRUE(h.main().item_enabled(QStringLiteral("pdn_edit")));
-    EXPECT_EQ(h.main().navigator().visibleButtons().count(NavButton::Post), 0u);
-    EXPECT_EQ(h.shownNumber(), QStringLiteral("1"));
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include "catalogue/catalogue_file.h"
 #include "records/record_commands.h"
 #include "records/seekn_dialog.h"
 #include "support/harness.h"
@@ -56,7 +55,7 @@ void expectMenusLocked(Harness& h, bool locked, const std::string& where) {
 
 // One record is in editing in the single-record view.
 void expectEditing(Harness& h, std::int64_t num, const std::string& where) {
-    Query& q = h.main().qry_file();
+    Query& q = h.cursor();
     EXPECT_EQ(q.kind(), ViewKind::Single) << where;
     EXPECT_TRUE(q.editing()) << where;
     EXPECT_EQ(h.shownNumber(), QString::number(num)) << where;
@@ -66,10 +65,10 @@ void expectEditing(Harness& h, std::int64_t num, const std::string& where) {
 
 // Browsing `kind` with record `num` current.
 void expectBrowsing(Harness& h, ViewKind kind, std::int64_t num, const std::string& where) {
-    Query& q = h.main().qry_file();
+    Query& q = h.cursor();
     EXPECT_EQ(q.kind(), kind) << where;
     EXPECT_FALSE(q.editing()) << where;
-    EXPECT_EQ(h.main().catalogue().sel_view, kind == ViewKind::Selection) << where;
+    EXPECT_EQ(h.catalogue().sel_view(), kind == ViewKind::Selection) << where;
     ASSERT_GE(q.recNo(), 0) << where;
     EXPECT_EQ(q.row(q.recNo()).num, num) << where;
     EXPECT_EQ(h.shownNumber(), QString::number(num)) << where;
@@ -78,7 +77,7 @@ void expectBrowsing(Harness& h, ViewKind kind, std::int64_t num, const std::stri
 }
 
 QString currentBas(Harness& h) {
-    Query& q = h.main().qry_file();
+    Query& q = h.cursor();
     return q.recNo() < 0 ? QString() : q.row(q.recNo()).bas;
 }
 
@@ -87,6 +86,7 @@ void type(Harness& h, const char* control, const QString& text) {
     ASSERT_NE(e, nullptr) << control;
     ASSERT_FALSE(e->isReadOnly()) << control;
     e->setText(text);
+    e->setModified(true); // as typing leaves it
 }
 
 void typeContents(Harness& h, const QString& text) {
@@ -116,7 +116,7 @@ int selectedRow(QDialog& d) {
 }
 
 QStringList seeknEntries(Harness& h) {
-    return listed(h.program().frm_seekn);
+    return listed(h.program().records.seekn());
 }
 
 void answerSeekQuestion(Harness& h, bool seek) {
@@ -296,8 +296,8 @@ TEST(AddCommand, MissingNumbersDialogSpeaksTheCurrentLanguage) {
     h.openNew(QStringLiteral("disks.db"), numbered({1, 3}));
     for (const Case& c : cases) {
         h.trigger(c.language);
-        const MessageCatalogue& msgs = h.main().messages();
-        h.dialogs().expectMessage(msgs[Msg::ask_missing], Icon::Confirmation, Buttons::OkCancel, true);
+        h.dialogs().expectMessage(h.session().msg(Msg::ask_missing), Icon::Confirmation, Buttons::OkCancel,
+                                  true);
         h.dialogs().expectModal(QStringLiteral("frm_seekn"), [&c](QDialog& d) {
             EXPECT_EQ(d.windowTitle(), QString::fromUtf8(c.title)) << c.language;
             auto text = [&d](const char* name) -> QString {
@@ -311,7 +311,7 @@ TEST(AddCommand, MissingNumbersDialogSpeaksTheCurrentLanguage) {
             EXPECT_EQ(listed(d), QStringList{QStringLiteral("2")}) << c.language;
             click(d, "cmd_can");
         });
-        h.dialogs().expectMessage(msgs[Msg::canceled], Icon::Information, Buttons::Ok);
+        h.dialogs().expectMessage(h.session().msg(Msg::canceled), Icon::Information, Buttons::Ok);
         h.trigger("mnu_add");
         h.expectScriptDone(c.language);
         press(h, NavButton::Cancel);
@@ -338,7 +338,7 @@ TEST(AddCommand, PostOrCancelEndsInTheFullViewOnTheNewRecord) {
         recs[0].sel = 1;
         recs[2].sel = 1;
         const QString path = h.openNew(QStringLiteral("disks.db"), recs);
-        if (c.fromSelection) h.main().views().open_selection_view();
+        if (c.fromSelection) h.catalogue().open_selection_view();
         answerSeekQuestion(h, false);
         h.trigger("mnu_add");
         h.expectScriptDone(c.name);
@@ -398,7 +398,7 @@ TEST(ModifyCommand, PostStoresWhatWasTypedAndCancelKeepsTheRecordSpecValues) {
         recs[1].cap = 700;
         recs[1].dsp = 20;
         const QString path = h.openNew(QStringLiteral("disks.db"), recs);
-        if (c.fromSelection) h.main().views().open_selection_view();
+        if (c.fromSelection) h.catalogue().open_selection_view();
         const ViewKind view = c.fromSelection ? ViewKind::Selection : ViewKind::FullOrdered;
         const std::vector<std::int64_t> rows =
             c.fromSelection ? std::vector<std::int64_t>{3, 8} : std::vector<std::int64_t>{3, 5, 8};
@@ -430,7 +430,7 @@ TEST(ModifyCommand, PostStoresWhatWasTypedAndCancelKeepsTheRecordSpecValues) {
     }
 }
 
-TEST(DeleteCommand, AsksThenRemovesTheFirstRecordOfThatNumber) {
+TEST(DeleteCommand, AsksThenRemovesTheRecordShown) {
     struct Case {
         const char* name;
         std::vector<RecordSpec> recs; // in table order
@@ -471,7 +471,7 @@ TEST(DeleteCommand, AsksThenRemovesTheFirstRecordOfThatNumber) {
          {"mnu_nlst"},
          12,
          true,
-         {1, 2},
+         {0, 1},
          {5, 12},
          5,
          "five"},
@@ -489,7 +489,7 @@ TEST(DeleteCommand, AsksThenRemovesTheFirstRecordOfThatNumber) {
     for (const Case& c : cases) {
         Harness h;
         const QString path = h.openNew(QStringLiteral("disks.db"), c.recs);
-        if (c.fromSelection) h.main().views().open_selection_view();
+        if (c.fromSelection) h.catalogue().open_selection_view();
         for (const char* m : c.moves)
             h.trigger(m);
         ASSERT_EQ(h.shownNumber(), QString::number(c.num)) << c.name;
@@ -508,7 +508,7 @@ TEST(DeleteCommand, AsksThenRemovesTheFirstRecordOfThatNumber) {
         EXPECT_EQ(h.viewNumbers(), c.rows) << c.name;
         EXPECT_EQ(currentBas(h), c.currentBas) << c.name;
         if (c.confirm) {
-            EXPECT_EQ(h.main().qry_file().recNo(), 0) << c.name;
+            EXPECT_EQ(h.cursor().recNo(), 0) << c.name;
         }
     }
 }
@@ -531,14 +531,14 @@ TEST(ModifyAndDelete, EmptyViewWarnsWithTheMenuCaption) {
         const QString path =
             h.openNew(QStringLiteral("disks.db"), c.emptySelection ? numbered({4, 7}) : numbered({}));
         const std::vector<RecordSpec> before = stored_records(path);
-        if (c.emptySelection) h.main().views().open_selection_view();
+        if (c.emptySelection) h.catalogue().open_selection_view();
         const ViewKind view = c.emptySelection ? ViewKind::Selection : ViewKind::FullOrdered;
         h.dialogs().expectMessage(QString::fromLatin1(c.caption) + QStringLiteral("\n\r") + kEmptySelection,
                                   Icon::Warning, Buttons::Ok);
         h.trigger(c.item);
         h.expectScriptDone(c.name);
-        EXPECT_EQ(h.main().qry_file().kind(), view) << c.name;
-        EXPECT_FALSE(h.main().qry_file().editing()) << c.name;
+        EXPECT_EQ(h.cursor().kind(), view) << c.name;
+        EXPECT_FALSE(h.cursor().editing()) << c.name;
         EXPECT_TRUE(h.viewNumbers().empty()) << c.name;
         EXPECT_EQ(h.main().navigator().visibleButtons(), kBrowseButtons) << c.name;
         expectMenusLocked(h, false, c.name);
@@ -607,7 +607,7 @@ TEST(GoToCommand, WalksTheViewShownAndAllThirtyTwoBits) {
     for (const Case& c : cases) {
         Harness h;
         h.openNew(QStringLiteral("disks.db"), c.recs);
-        if (c.selection) h.main().views().open_selection_view();
+        if (c.selection) h.catalogue().open_selection_view();
         h.dialogs().expectInput(kGotoCaption, kGotoPrompt, QString::fromLatin1(c.typed));
         h.trigger("mnu_number");
         h.expectScriptDone(c.name);
@@ -670,7 +670,7 @@ TEST(FindCommand, SearchesNameCategoryAndContentsFromTheFirstRecord) {
         findText(h, typed, !c.hit);
         h.expectScriptDone(c.typed);
         expectBrowsing(h, ViewKind::FullOrdered, c.hit.value_or(6), c.typed);
-        EXPECT_EQ(h.main().records().srch_text(), typed);
+        EXPECT_EQ(h.program().records.srch_text(), typed);
     }
 }
 

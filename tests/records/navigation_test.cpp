@@ -118,8 +118,9 @@ TEST(GotoNumber, StopsOnTheFirstNumberAtLeastTheOneAsked) {
     TempDir dir;
     // Stored out of order: the walk follows the view's order by number.
     test::make_catalogue(dir.file("cat.db"), test::numbered({7, 2, 4, 1}));
+    auto cat = Catalogue::open(dir.file("cat.db"));
     Query q;
-    q.open(dir.path(), "cat", ViewKind::FullOrdered);
+    q.open(*cat, ViewKind::FullOrdered);
     struct Case {
         std::int64_t asked;
         std::int64_t current;
@@ -141,8 +142,9 @@ TEST(GotoNumber, WalksOnlyTheRecordsOfTheSelection) {
     for (const RecordSpec& r : test::numbered({9, 2}, 1))
         records.push_back(r);
     test::make_catalogue(dir.file("cat.db"), records);
+    auto cat = Catalogue::open(dir.file("cat.db"));
     Query q;
-    q.open(dir.path(), "cat", ViewKind::Selection);
+    q.open(*cat, ViewKind::Selection);
     goto_number(q, 5);
     EXPECT_EQ(q.integer(NUM), 9);
     EXPECT_FALSE(q.eof());
@@ -157,8 +159,9 @@ TEST(GotoNumber, EmptyNumbersReadAsZero) {
     std::vector<RecordSpec> records = test::numbered({3});
     records.push_back(blank);
     test::make_catalogue(dir.file("cat.db"), records);
+    auto cat = Catalogue::open(dir.file("cat.db"));
     Query q;
-    q.open(dir.path(), "cat", ViewKind::FullOrdered);
+    q.open(*cat, ViewKind::FullOrdered);
     q.last();
     goto_number(q, 0);
     EXPECT_EQ(q.text(BAS), QStringLiteral("Blank"));
@@ -169,8 +172,9 @@ TEST(GotoNumber, EmptyNumbersReadAsZero) {
 TEST(GotoNumber, LeavesAnEmptyViewAlone) {
     TempDir dir;
     test::make_catalogue(dir.file("cat.db"), {});
+    auto cat = Catalogue::open(dir.file("cat.db"));
     Query q;
-    q.open(dir.path(), "cat", ViewKind::FullOrdered);
+    q.open(*cat, ViewKind::FullOrdered);
     goto_number(q, 3);
     EXPECT_TRUE(q.eof());
     EXPECT_EQ(q.recNo(), -1);
@@ -193,10 +197,12 @@ protected:
                     "[src]\r\nsrc\\[app]\r\nSRC\\APP\\MAIN_WINDOW.CPP\r\nsrc\\app\\readme.txt"),
                 rec(4, "Summer", "misc", "ÉTÉ\\PLAGE_03.JPG\nmixed\rline\r\nends"),
             });
-        q_.open(dir_.path(), "cat", ViewKind::FullOrdered);
+        cat_ = Catalogue::open(dir_.file("cat.db"));
+        q_.open(*cat_, ViewKind::FullOrdered);
     }
 
     TempDir dir_;
+    std::unique_ptr<Catalogue> cat_;
     Query q_;
 };
 
@@ -281,8 +287,9 @@ TEST(FindFolding, OnlyAsciiLettersFoldInEveryField) {
                                                  rec(3, "Misc", "", "c\\ÉTÉ\\plage.jpg"),
                                                  rec(4, "Scans {2019}", "{x}", "d\\{2019}\\scan.jpg"),
                                              });
+    auto cat = Catalogue::open(dir.file("cat.db"));
     Query q;
-    q.open(dir.path(), "cat", ViewKind::FullOrdered);
+    q.open(*cat, ViewKind::FullOrdered);
     struct Case {
         const char* text;
         int from;  // position the search starts at
@@ -307,8 +314,9 @@ TEST(FindEditing, SearchesThePostedEditAndLeavesTheCatalogueWritable) {
                                                  rec(1, "First", "", "a\\one.txt"),
                                                  rec(2, "Second", "", "b\\two.txt"),
                                              });
+    auto cat = Catalogue::open(dir.file("cat.db"));
     Query q;
-    q.open(dir.path(), "cat", ViewKind::FullUnordered);
+    q.open(*cat, ViewKind::FullUnordered);
     q.edit();
     q.setText(BAS, QStringLiteral("Zebra"));
     // The change is stored before the search, and the search sees it.
@@ -330,8 +338,9 @@ TEST(FindEditing, SearchesThePostedEditAndLeavesTheCatalogueWritable) {
 TEST(FindEmpty, AnEmptyViewReportsFalse) {
     TempDir dir;
     test::make_catalogue(dir.file("cat.db"), {});
+    auto cat = Catalogue::open(dir.file("cat.db"));
     Query q;
-    q.open(dir.path(), "cat", ViewKind::FullOrdered);
+    q.open(*cat, ViewKind::FullOrdered);
     EXPECT_FALSE(find_from_current(q, QStringLiteral("x")));
     EXPECT_TRUE(q.eof());
 }
@@ -343,8 +352,9 @@ TEST(FindSelection, SearchesOnlyTheSelectedRecords) {
                                                  rec(2, "Disk two", "", "b\\notes.txt", 1),
                                                  rec(3, "Disk three", "", "c\\photo.jpg", 1),
                                              });
+    auto cat = Catalogue::open(dir.file("cat.db"));
     Query q;
-    q.open(dir.path(), "cat", ViewKind::Selection);
+    q.open(*cat, ViewKind::Selection);
     EXPECT_TRUE(find_from_current(q, QStringLiteral("PHOTO")));
     EXPECT_EQ(q.integer(NUM), 3);
 }

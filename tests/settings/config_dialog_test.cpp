@@ -36,9 +36,9 @@ TEST(Settings, AnEntryInAnotherCaseIsSelectedWithoutADialog) {
     h.dialogs().expectOpen(path);
     h.trigger("mnu_open");
     h.expectScriptDone();
-    EXPECT_EQ(h.main().settings().cfg_current, 2);
-    EXPECT_EQ(h.main().settings().current().cfg_unit, 1024);
-    EXPECT_EQ(h.main().settings().current().cfg_round, 50);
+    EXPECT_EQ(h.settings().cfg_current, 2);
+    EXPECT_EQ(h.settings().current().cfg_unit, 1024);
+    EXPECT_EQ(h.settings().current().cfg_round, 50);
 }
 
 TEST(Settings, NewCataloguesGetEntriesAtTheEndAndAreFoundAgain) {
@@ -58,11 +58,11 @@ TEST(Settings, NewCataloguesGetEntriesAtTheEndAndAreFoundAgain) {
         h.trigger("mnu_open");
         h.expectScriptDone(name.toUtf8().constData());
     }
-    EXPECT_EQ(h.main().settings().cfg_current, 3);
+    EXPECT_EQ(h.settings().cfg_current, 3);
     h.dialogs().expectOpen(first);
     h.trigger("mnu_open");
     h.expectScriptDone("again");
-    EXPECT_EQ(h.main().settings().cfg_current, 2);
+    EXPECT_EQ(h.settings().cfg_current, 2);
     EXPECT_EQ(readAll(h.cfgFile()), "FR\r\n/old/one.db 1048576 3\r\n" + first.toUtf8() + " 1024 0\r\n" +
                                         second.toUtf8() + " 1024 0\r\n");
 }
@@ -93,8 +93,8 @@ TEST(Settings, ANewEntryTakesTheThresholdTextStillShown) {
     });
     h.trigger("mnu_open");
     h.expectScriptDone();
-    EXPECT_EQ(h.main().settings().current().cfg_base, b);
-    EXPECT_EQ(h.main().settings().current().cfg_round, 77);
+    EXPECT_EQ(h.settings().current().cfg_base, b);
+    EXPECT_EQ(h.settings().current().cfg_round, 77);
 }
 
 TEST(Settings, ANonIntegerThresholdIsRefusedAndTheDialogStaysOpen) {
@@ -115,8 +115,8 @@ TEST(Settings, ANonIntegerThresholdIsRefusedAndTheDialogStaysOpen) {
     });
     h.trigger("mnu_set");
     h.expectScriptDone();
-    EXPECT_EQ(h.main().settings().current().cfg_unit, 1048576);
-    EXPECT_EQ(h.main().settings().current().cfg_round, 5);
+    EXPECT_EQ(h.settings().current().cfg_unit, 1048576);
+    EXPECT_EQ(h.settings().current().cfg_round, 5);
     EXPECT_EQ(readAll(h.cfgFile()), cfg);
 }
 
@@ -134,7 +134,7 @@ TEST(Settings, ExistingEntryFillsTheDialogAndCancelStoresNothing) {
     h.dialogs().expectOpen(path);
     h.trigger("mnu_open");
     for (const Case& c : cases) {
-        h.main().settings().current().cfg_unit = QByteArray(c.unit).toInt();
+        h.settings().current().cfg_unit = QByteArray(c.unit).toInt();
         h.dialogs().expectModal(QStringLiteral("frm_config"), [&](QDialog& d) {
             EXPECT_EQ(checkedUnit(d), QString::fromLatin1(c.checked)) << c.unit;
             EXPECT_EQ(child<QLineEdit>(d, "txt_round")->text(), QStringLiteral("9"));
@@ -145,13 +145,13 @@ TEST(Settings, ExistingEntryFillsTheDialogAndCancelStoresNothing) {
         });
         h.trigger("mnu_set");
         h.expectScriptDone(c.unit);
-        EXPECT_EQ(h.main().settings().current().cfg_round, 9);
+        EXPECT_EQ(h.settings().current().cfg_round, 9);
     }
     // OK stores the unit of whichever button is checked.
     h.dialogs().expectModal(QStringLiteral("frm_config"), [](QDialog& d) { click(d, "cmd_oke"); });
     h.trigger("mnu_set");
     h.expectScriptDone();
-    EXPECT_EQ(h.main().settings().current().cfg_unit, 1048576);
+    EXPECT_EQ(h.settings().current().cfg_unit, 1048576);
 }
 
 TEST(Settings, DialogCaptionsFollowTheLanguage) {

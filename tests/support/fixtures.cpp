@@ -1,27 +1,73 @@
 #include "support/fixtures.h"
 
-#include "catalogue/catalogue_file.h"
-#include "catalogue/query.h"
+#include "catalogue/catalogue.h"
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace ktb::test {
 
+namespace {
+void bind(sql::Statement& st, int index, const std::optional<std::int64_t>& v) {
+    if (v)
+        st.bind(index, *v);
+    else
+        st.bindNull(index);
+}
+void bind(sql::Statement& st, int index, const QString& v) {
+    if (v.isEmpty()) {
+        st.bindNull(index);
+    } else {
+        const QByteArray u = v.toUtf8();
+        st.bind(index, std::string_view(u.constData(), static_cast<std::size_t>(u.size())));
+    }
+}
+} // namespace
+
 void make_catalogue(const QString& path, const std::vector<RecordSpec>& records) {
-    create_catalogue(path);
-    sql::Database db = open_catalogue(path);
+    Catalogue::create(path);
+    sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
     sql::Transaction tx(db);
     for (const RecordSpec& r : records) {
         auto st =
             db.prepare("INSERT INTO record (NUM, BAS, CAT, CAP, DSP, SEL) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-        bind_short_columns(st, Row{0, r.num, r.cap, r.dsp, r.sel, r.bas, r.cat});
+        bind(st, 1, r.num);
+        bind(st, 2, r.bas);
+        bind(st, 3, r.cat);
+        bind(st, 4, r.cap);
+        bind(st, 5, r.dsp);
+        bind(st, 6, r.sel);
         st.step();
         if (!r.dsc.isEmpty()) {
             auto c = db.prepare("INSERT INTO contents (id, DSC) VALUES (?1, ?2)");
             c.bind(1, db.lastInsertId());
-            bind_text(c, 2, r.dsc);
+            bind(c, 2, r.dsc);
             c.step();
         }
     }
     tx.commit();
+}
+
+void exec_sql(const QString& path, const char* sql) {
+    sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
+    db.exec(sql);
+}
+
+FileSizeCap::FileSizeCap(long long bytes) {
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    old_cur_ = static_cast<long long>(old.rlim_cur);
+    old_max_ = static_cast<long long>(old.rlim_max);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit cap = old;
+    cap.rlim_cur = static_cast<rlim_t>(bytes);
+    ok_ = setrlimit(RLIMIT_FSIZE, &cap) == 0;
+}
+
+FileSizeCap::~FileSizeCap() {
+    const rlimit old{static_cast<rlim_t>(old_cur_), static_cast<rlim_t>(old_max_)};
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler_);
 }
 
 std::vector<RecordSpec> numbered(const std::vector<std::int64_t>& nums, std::int64_t sel) {
@@ -54,7 +100,7 @@ RecordSpec rec(std::int64_t num, const QString& bas, const QString& cat, const Q
 }
 
 std::vector<RecordSpec> stored_records(const QString& path) {
-    sql::Database db = open_catalogue(path);
+    sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
     auto st = db.prepare("SELECT r.NUM, r.BAS, r.CAT, r.CAP, r.DSP, c.DSC, r.SEL FROM record r "
                          "LEFT JOIN contents c ON c.id = r.id ORDER BY r.id");
     auto integer = [&](int col) { return st.isNull(col) ? std::nullopt : std::optional(st.int64(col)); };
@@ -68,8 +114,17 @@ std::vector<RecordSpec> stored_records(const QString& path) {
     return out;
 }
 
+QByteArray stored_bytes(const QString& path, const char* sql) {
+    sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
+    auto st = db.prepare(sql);
+    if (!st.step()) return {};
+    const sql::Value v = st.value(0);
+    return v.type == 1 ? QByteArray::number(static_cast<qlonglong>(v.integer))
+                       : QByteArray(v.bytes.data(), static_cast<qsizetype>(v.bytes.size()));
+}
+
 std::vector<std::int64_t> stored_numbers(const QString& path) {
-    sql::Database db = open_catalogue(path);
+    sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
     auto st = db.prepare("SELECT NUM FROM record ORDER BY id");
     std::vector<std::int64_t> out;
     while (st.step())
@@ -78,7 +133,7 @@ std::vector<std::int64_t> stored_numbers(const QString& path) {
 }
 
 std::int64_t count_rows(const QString& path, const char* table) {
-    sql::Database db = open_catalogue(path);
+    sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
     auto st = db.prepare((std::string("SELECT COUNT(*) FROM ") + table).c_str());
     return st.step() ? st.int64(0) : -1;
 }

@@ -38,8 +38,27 @@ void make_catalogue(const QString& path, const std::vector<RecordSpec>& records)
 std::vector<RecordSpec> numbered(const std::vector<std::int64_t>& nums, std::int64_t sel = 0);
 // The NUM of every record of a catalogue file, in table order.
 std::vector<std::int64_t> stored_numbers(const QString& path);
+// Runs SQL on a catalogue file as another tool would.
+void exec_sql(const QString& path, const char* sql);
+// The first column of the first row a query gives, as the bytes stored (an integer in decimal).
+QByteArray stored_bytes(const QString& path, const char* sql);
 // Count of rows of a table of a catalogue file.
 std::int64_t count_rows(const QString& path, const char* table);
+
+// Caps the size of files this process may write, so that a write fails part way as on a full disk.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(long long bytes);
+    ~FileSizeCap();
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    long long old_cur_ = 0, old_max_ = 0;
+    void (*old_handler_)(int) = nullptr;
+    bool ok_ = false;
+};
 
 class TempDir {
 public:

@@ -1,7 +1,8 @@
 #include "support/harness.h"
 
-#include "settings/cfg_file.h"
+#include "session/cfg_file.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,7 +17,7 @@ Harness::Harness(std::optional<QByteArray> cfg) {
         f.write(*cfg);
     }
     program_ = std::make_unique<Program>(
-        dialogs_, ProgramOptions{dir_.path(), cfgFile(), [this](int s) { exit_ = s; }});
+        dialogs_, SessionOptions{dir_.path(), cfgFile(), [this](int s) { exit_ = s; }});
 }
 
 Harness::~Harness() = default;
@@ -29,7 +30,7 @@ void Harness::trigger(const char* name) {
 
 void Harness::openCatalogue(const QString& path) {
     dialogs_.expectOpen(path);
-    if (find_cfg_entry(main().settings(), path) == 0)
+    if (find_cfg_entry(settings(), path) == 0)
         dialogs_.expectModal(QStringLiteral("frm_config"), [](QDialog& d) { click(d, "cmd_oke"); });
     trigger("mnu_open");
 }
@@ -55,10 +56,17 @@ QString Harness::shownNumber() const {
 
 std::vector<std::int64_t> Harness::viewNumbers() {
     std::vector<std::int64_t> out;
-    Query& q = main().qry_file();
+    Query& q = cursor();
     for (int i = 0; i < q.recordCount(); ++i)
         out.push_back(q.row(i).num.value_or(0));
     return out;
+}
+
+std::int64_t Harness::idOf(std::int64_t num) {
+    for (const Row& r : catalogue().catalogue().rows(ViewKind::FullUnordered))
+        if (r.num == num) return r.id;
+    ADD_FAILURE() << "no record " << num;
+    return -1;
 }
 
 void Harness::expectScriptDone(const char* where) {

@@ -5,6 +5,7 @@
 #include "toolkit/scripted_dialogs.h"
 
 #include <QAction>
+#include <QDialog>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -16,8 +17,12 @@ public:
     explicit Harness(std::optional<QByteArray> cfg = std::nullopt);
     ~Harness();
 
-    Tfrm_ktb16& main() { return program_->frm_ktb16; }
     Program& program() { return *program_; }
+    Tfrm_ktb16& main() { return program_->frm_ktb16; }
+    Session& session() { return program_->session; }
+    OpenCatalogue& catalogue() { return program_->session.catalogue(); }
+    Query& cursor() { return program_->session.catalogue().cursor(); }
+    Settings& settings() { return program_->session.settings(); }
     ScriptedDialogs& dialogs() { return dialogs_; }
     const TempDir& dir() const { return dir_; }
     QString cfgFile() const { return dir_.file(QStringLiteral("ktb.cfg")); }
@@ -33,6 +38,8 @@ public:
     QString shownNumber() const;
     QString shownText(const char* control) const;
     std::vector<std::int64_t> viewNumbers();
+    // The id of the first record numbered `num` in the open catalogue.
+    std::int64_t idOf(std::int64_t num);
     // Every scripted step was met and nothing unexpected was shown.
     void expectScriptDone(const char* where = "");
 

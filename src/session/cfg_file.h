@@ -28,14 +28,11 @@ struct Settings {
     CfgEntry& current();
 };
 
-// A decimal number in the 32-bit signed range with an optional sign, after any leading blanks; nothing
-// may follow it. Anything else (empty, a trailing character, out of range) gives no value.
-std::optional<std::int32_t> valid_integer(const QString& text);
-
 // Reads the settings file; a missing or unopenable file gives lng_code "US" and no entries.
 Settings read_cfg(const QString& cfg_file);
-// Reads settings from an open device. A read error keeps every line completed before it; when the
-// language line itself is cut short, lng_code is "US".
+// Reads settings from an open device, in one pass whatever its size. A line ends at CR LF, LF or a CR
+// alone. A read error keeps every line completed before it; when the language line itself is cut short,
+// lng_code is "US".
 Settings read_cfg(QIODevice& in);
 
 // Writes lng_code, then every entry with a non-empty cfg_base. The file is replaced whole or not at all;

@@ -1,7 +1,6 @@
-#include "settings/cfg_file.h"
+#include "session/cfg_file.h"
 
 #include "support/fixtures.h"
-#include "toolkit/text_fold.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,11 +13,6 @@
 #include <ostream>
 #include <stdexcept>
 
-#if defined(Q_OS_LINUX)
-#include <csignal>
-#include <sys/resource.h>
-#endif
-
 namespace ktb {
 static void PrintTo(const CfgEntry& e, std::ostream* os) {
     *os << "(\"" << e.cfg_base.toStdString() << "\", " << e.cfg_unit << ", " << e.cfg_round << ")";
@@ -28,6 +22,7 @@ static void PrintTo(const CfgEntry& e, std::ostream* os) {
 namespace ktb {
 namespace {
 
+using test::FileSizeCap;
 using test::TempDir;
 
 void put_file(const QString& path, const QByteArray& bytes) {
@@ -40,70 +35,6 @@ QByteArray file_bytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return "<unreadable>";
     return f.readAll();
-}
-
-// ---- valid_integer ----------------------------------------------------------------------------------
-
-struct IntCase {
-    const char* text;
-    std::optional<std::int32_t> value;
-};
-
-TEST(ValidInteger, AcceptsOnlyWholeDecimalsInThe32BitRange) {
-    const IntCase cases[] = {
-        {" 12", 12},
-        {"   7", 7},
-        {"-5", -5},
-        {"+7", 7},
-        {"0012", 12},
-        {"2147483647", 2147483647},
-        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
-        {"12x", std::nullopt},
-        {"", std::nullopt},
-        {"   ", std::nullopt},
-        {"+", std::nullopt},
-        {"-", std::nullopt},
-        {"1 ", std::nullopt},
-        {"1 2", std::nullopt},
-        {"- 1", std::nullopt},
-        {"+-1", std::nullopt},
-        {"2147483648", std::nullopt},
-        {"-2147483649", std::nullopt},
-        {"99999999999999999999999", std::nullopt},
-        {"\xd9\xa3", std::nullopt}, // ARABIC-INDIC DIGIT THREE: a digit, but not an ASCII one
-        {"0x10", std::nullopt},
-    };
-    for (const IntCase& c : cases)
-        EXPECT_EQ(valid_integer(QString::fromUtf8(c.text)), c.value) << "text \"" << c.text << '"';
-}
-
-// ---- text folding -----------------------------------------------------------------------------------
-
-TEST(TextFold, FoldsOnlyAsciiLetters) {
-    struct Case {
-        const char* text;
-        const char* upper;
-        const char* lower;
-    };
-    const Case cases[] = {
-        {"c:\\Disks\\Mine.db", "C:\\DISKS\\MINE.DB", "c:\\disks\\mine.db"},
-        {"az AZ", "AZ AZ", "az az"},
-        {"@[`{", "@[`{", "@[`{"}, // the neighbours of A-Z and a-z stay put
-        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9T\xc3\xa9", "\xc3\xa9t\xc3\xa9"}, // été -> éTé
-        {"\xc3\x89T\xc3\x89", "\xc3\x89T\xc3\x89", "\xc3\x89t\xc3\x89"}, // ÉTÉ -> ÉtÉ
-        {"stra\xc3\x9f"
-         "e \xc3\xbf",
-         "STRA\xc3\x9f"
-         "E \xc3\xbf",
-         "stra\xc3\x9f"
-         "e \xc3\xbf"}, // ß, ÿ
-        {"", "", ""},
-    };
-    for (const Case& c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        EXPECT_EQ(fold_upper_ascii(text), QString::fromUtf8(c.upper)) << c.text;
-        EXPECT_EQ(fold_lower_ascii(text), QString::fromUtf8(c.lower)) << c.text;
-    }
 }
 
 // ---- read_cfg ---------------------------------------------------------------------------------------
@@ -132,7 +63,10 @@ TEST(ReadCfg, ReadsEveryKindOfEntryLine) {
         {"p 1  5", "\r\n", {"p", 1, 5}},       // two blanks before the threshold
         {"/a b/c.db x 5", "\n", {"/a", 1, 0}}, // from the end fails, so the path stops at its first blank
         {"p 2147483648 6", "\r\n", {"p", 1, 6}},
-        {"p -3 -4", "\n", {"p", -3, -4}},
+        {"p -3 -4", "\n", {"p", 1, -4}}, // no unit below 1: capacities are divided by it
+        {"p 0 4", "\r\n", {"p", 1, 4}},
+        {"/a b/c.db 1024 50  ", "\n", {"/a b/c.db", 1024, 50}}, // trailing blanks cut no path
+        {"p 1024 50 ", "\r\n", {"p", 1024, 50}},
         {"p 7 " + zeros79 + "5x", "\r\n", {"p", 7, 5}}, // the threshold is read from 80 characters only
         {"\xc3\xa9t\xc3\xa9.db 2 3", "\n", {QString::fromUtf8("\xc3\xa9t\xc3\xa9.db"), 2, 3}},
         {"last.db 4 8", "", {"last.db", 4, 8}}, // the final line has no line end
@@ -169,7 +103,9 @@ TEST(ReadCfg, CountsLinesByTheirEnds) {
         {"US\r\n\n\n", "US", 2},
         {"US\r\np 1 2", "US", 1},
         {"US\r\np 1 2\r\n", "US", 1},
-        {"GB\rx\r\n", "GB\rx", 0}, // a CR not before an LF is text
+        {"GB\rx\r\n", "GB", 1}, // a CR alone ends a line too
+        {"US\r\ra 1 2\r", "US", 2},
+        {"US\n\ra 1 2\n\r", "US", 3}, // LF then CR are two line ends
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -178,6 +114,18 @@ TEST(ReadCfg, CountsLinesByTheirEnds) {
         EXPECT_EQ(s.lng_code, c.lng) << c.bytes.toStdString();
         EXPECT_EQ(s.cfg_count(), c.count) << c.bytes.toStdString();
     }
+}
+
+TEST(ReadCfg, AHugeFileOfOneLineIsReadWhole) {
+    TempDir dir;
+    QByteArray line(24 * 1024 * 1024, 'x');
+    line[0] = 'F';
+    put_file(dir.file("ktb.cfg"), line + "\rp 1 2");
+    const Settings s = read_cfg(dir.file("ktb.cfg"));
+    EXPECT_EQ(s.lng_code.size(), line.size());
+    EXPECT_TRUE(s.lng_code.startsWith(u'F'));
+    ASSERT_EQ(s.cfg_count(), 1);
+    EXPECT_EQ(s.cfg_entries[0], (CfgEntry{"p", 1, 2}));
 }
 
 TEST(ReadCfg, KeepsTheNumberingAfterAnEmptyLine) {
@@ -253,7 +201,7 @@ TEST(WriteCfg, RoundTripsAndSkipsEmptyEntries) {
         {"C:\\DISKS\\MINE.DB", 1024, 50},
         {"", 7, 9},
         {"/home/me/My Disks/mine.db", 1, 0},
-        {QString::fromUtf8("\xc3\xa9t\xc3\xa9.db"), -3, std::numeric_limits<std::int32_t>::min()},
+        {QString::fromUtf8("\xc3\xa9t\xc3\xa9.db"), 1048576, std::numeric_limits<std::int32_t>::min()},
         {"", 1, 0},
         {" disk", 2147483647, 12},
     };
@@ -266,7 +214,7 @@ TEST(WriteCfg, RoundTripsAndSkipsEmptyEntries) {
     EXPECT_EQ(file_bytes(path), QByteArray("fr\r\n"
                                            "C:\\DISKS\\MINE.DB 1024 50\r\n"
                                            "/home/me/My Disks/mine.db 1 0\r\n"
-                                           "\xc3\xa9t\xc3\xa9.db -3 -2147483648\r\n"
+                                           "\xc3\xa9t\xc3\xa9.db 1048576 -2147483648\r\n"
                                            " disk 2147483647 12\r\n"));
     const Settings back = read_cfg(path);
     EXPECT_EQ(back.lng_code, "fr");
@@ -308,31 +256,6 @@ TEST(WriteCfg, FailureThrowsNamingTheFile) {
     EXPECT_EQ(file_bytes(dir.file("taken/inside")), "keep");
 }
 
-#if defined(Q_OS_LINUX)
-// Caps the size of files this process may write, so that a write fails part way.
-class FileSizeCap {
-public:
-    explicit FileSizeCap(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit cap = old_;
-        cap.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &cap) == 0;
-    }
-    ~FileSizeCap() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-    FileSizeCap(const FileSizeCap&) = delete;
-    FileSizeCap& operator=(const FileSizeCap&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    rlimit old_{};
-    void (*old_handler_)(int) = SIG_DFL;
-    bool ok_ = false;
-};
-
 TEST(WriteCfg, AWriteFailingPartWayLeavesTheOldFileWhole) {
     TempDir dir;
     const QString path = dir.file("ktb.cfg");
@@ -351,7 +274,6 @@ TEST(WriteCfg, AWriteFailingPartWayLeavesTheOldFileWhole) {
     EXPECT_EQ(file_bytes(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ktb.cfg"});
 }
-#endif
 
 // ---- find_cfg_entry and the current entry ------------------------------------------------------------
 

@@ -1,5 +1,6 @@
-#include "settings/cfg_file.h"
+#include "session/cfg_file.h"
 
+#include "toolkit/integer.h"
 #include "toolkit/text_fold.h"
 
 #include <QFile>
@@ -16,35 +17,48 @@ namespace {
 const QString kDefaultLanguage = QStringLiteral("US");
 constexpr qsizetype kRoundWidth = 80; // the threshold is read from at most this many characters
 
+std::optional<std::int32_t> int32_of(QStringView text) {
+    if (const auto v = parse_integer(text)) return static_cast<std::int32_t>(*v);
+    return std::nullopt;
+}
+
+// Capacities are divided by the unit, so a unit that is no divisor reads as bytes.
+std::int32_t usable_unit(std::int32_t unit) {
+    return unit > 0 ? unit : 1;
+}
+
 // The two numbers of an entry line read from its end, so that a path may itself hold blanks.
-std::optional<CfgEntry> entry_from_end(const QString& line) {
+std::optional<CfgEntry> entry_from_end(QStringView line) {
     const qsizetype last = line.lastIndexOf(u' ');
     if (last <= 0) return std::nullopt;
     const qsizetype before = line.lastIndexOf(u' ', last - 1);
     if (before <= 0) return std::nullopt; // no second blank, or nothing left for the path
-    const auto unit = valid_integer(line.mid(before + 1, last - before - 1));
-    const auto round = valid_integer(line.mid(last + 1));
+    const auto unit = int32_of(line.sliced(before + 1, last - before - 1));
+    const auto round = int32_of(line.sliced(last + 1));
     if (!unit || !round) return std::nullopt;
-    return CfgEntry{line.left(before), *unit, *round};
+    return CfgEntry{line.first(before).toString(), usable_unit(*unit), *round};
 }
 
-CfgEntry parse_entry(const QString& line) {
+CfgEntry parse_entry(QStringView line) {
+    // Blanks after the threshold are no part of the line's meaning.
+    while (line.endsWith(u' '))
+        line.chop(1);
     if (auto e = entry_from_end(line)) return *e;
     CfgEntry e;
     const qsizetype first = line.indexOf(u' ');
     if (first <= 0) return e;
-    e.cfg_base = line.left(first);
-    const QString rest = line.mid(first + 1);
+    e.cfg_base = line.first(first).toString();
+    const QStringView rest = line.sliced(first + 1);
     const qsizetype second = rest.indexOf(u' ');
     if (second < 0) return e;
-    e.cfg_unit = valid_integer(rest.left(second)).value_or(1);
-    e.cfg_round = valid_integer(rest.mid(second + 1, kRoundWidth)).value_or(0);
+    e.cfg_unit = usable_unit(int32_of(rest.first(second)).value_or(1));
+    e.cfg_round =
+        int32_of(rest.sliced(second + 1).first(std::min(kRoundWidth, rest.size() - second - 1))).value_or(0);
     return e;
 }
 
-// Takes one line off `s`: the first of the file is the language, every later one an entry.
+// Takes one line: the first of the file is the language, every later one an entry.
 void take_line(Settings& s, bool& first, QByteArrayView bytes) {
-    if (bytes.endsWith('\r')) bytes.chop(1);
     const QString line = QString::fromUtf8(bytes);
     if (first) {
         s.lng_code = line;
@@ -62,35 +76,12 @@ CfgEntry& Settings::current() {
     return cfg_entries[static_cast<std::size_t>(cfg_current - 1)];
 }
 
-std::optional<std::int32_t> valid_integer(const QString& text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i == n) return std::nullopt;
-    // The range reaches one further below zero than above it.
-    const std::int64_t limit = negative ? -std::int64_t(std::numeric_limits<std::int32_t>::min())
-                                        : std::int64_t(std::numeric_limits<std::int32_t>::max());
-    std::int64_t value = 0;
-    for (; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') return std::nullopt;
-        value = value * 10 + (c - u'0');
-        if (value > limit) return std::nullopt;
-    }
-    return static_cast<std::int32_t>(negative ? -value : value);
-}
-
 Settings read_cfg(QIODevice& in) {
     Settings s;
     bool first = true;
-    QByteArray pending;
-    char chunk[4096];
+    QByteArray pending;    // the line being read, which a chunk may end part way
+    bool after_cr = false; // a LF right after a CR ends no further line
+    char chunk[65536];
     for (;;) {
         const qint64 got = in.read(chunk, sizeof chunk);
         if (got < 0) {
@@ -99,11 +90,24 @@ Settings read_cfg(QIODevice& in) {
             return s;
         }
         if (got == 0) break;
-        pending.append(chunk, static_cast<qsizetype>(got));
+        // Every byte is looked at once, so a file of one huge line costs what a file of many short ones does.
         qsizetype start = 0;
-        for (qsizetype lf; (lf = pending.indexOf('\n', start)) >= 0; start = lf + 1)
-            take_line(s, first, QByteArrayView(pending).sliced(start, lf - start));
-        pending.remove(0, start);
+        for (qsizetype i = 0; i < got; ++i) {
+            const char c = chunk[i];
+            if (c != '\r' && c != '\n') continue;
+            if (c == '\n' && after_cr && i == start && pending.isEmpty()) {
+                start = i + 1;
+                after_cr = false;
+                continue;
+            }
+            pending.append(chunk + start, i - start);
+            take_line(s, first, pending);
+            pending.clear();
+            start = i + 1;
+            after_cr = c == '\r';
+        }
+        if (start < got) after_cr = false;
+        pending.append(chunk + start, static_cast<qsizetype>(got) - start);
     }
     // A last line without its line end still counts; a final line end adds nothing.
     if (!pending.isEmpty()) take_line(s, first, pending);

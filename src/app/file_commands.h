@@ -1,0 +1,31 @@
+#pragma once
+// File > New and File > Open: choosing, creating and opening a catalogue.
+#include <QString>
+
+namespace ktb {
+
+class Session;
+class SettingsCommands;
+class Tfrm_ktb16;
+
+class FileCommands {
+public:
+    FileCommands(Session& session, Tfrm_ktb16& main, SettingsCommands& settings);
+
+    void mnu_newClick();
+    void mnu_openClick();
+
+private:
+    Session& session_;
+    Tfrm_ktb16& main_;
+    SettingsCommands& settings_;
+};
+
+// The name New creates: `.db` is appended unless the file name already ends in it (in any case).
+QString with_db_extension(const QString& name);
+// True for the old catalogue format, whose files end in .KTF (in any case).
+bool is_old_format(const QString& name);
+
+inline const QString kCatalogueFilter = QStringLiteral("Kartabel files|*.db");
+
+} // namespace ktb

@@ -1,0 +1,227 @@
+#include "catalogue/engine_error.h"
+#include "catalogue/open_catalogue.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace ktb::test {
+namespace {
+
+void put_file(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+Msg refusal(const QString& path) {
+    try {
+        Catalogue::open(path);
+    } catch (const EngineError& e) {
+        EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos) << e.what();
+        return e.key();
+    }
+    ADD_FAILURE() << path.toStdString() << " was opened";
+    return Msg::Count;
+}
+
+TEST(Catalogue, EveryBadFileIsRefusedByNameForWhatIsWrongWithIt) {
+    TempDir dir;
+    const QString good = dir.file("good.db");
+    make_catalogue(good, numbered({1, 2, 3}));
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        Msg why;
+    };
+    const Case cases[] = {
+        {"text.db", [](const QString& p) { put_file(p, "just some text, not a catalogue at all\n"); },
+         Msg::not_catalogue},
+        {"empty.db", [](const QString& p) { put_file(p, {}); }, Msg::not_catalogue},
+        {"other.db",
+         [](const QString& p) {
+             sql::Database(p.toStdString(), sql::Database::Mode::Create).exec("CREATE TABLE t (x)");
+         },
+         Msg::not_catalogue},
+        {"missing.db", [](const QString&) {}, Msg::no_such_file},
+        {"folder.db", [](const QString& p) { QDir().mkpath(p); }, Msg::not_catalogue},
+        {"nocontents.db",
+         [](const QString& p) {
+             make_catalogue(p, {});
+             exec_sql(p, "DROP VIEW catalogue; DROP TABLE contents");
+         },
+         Msg::damaged},
+        {"wrongcolumns.db",
+         [](const QString& p) {
+             make_catalogue(p, {});
+             exec_sql(
+                 p,
+                 "DROP VIEW catalogue; DROP TABLE record; CREATE TABLE record (id INTEGER PRIMARY KEY, NUM)");
+         },
+         Msg::damaged},
+        {"newer.db",
+         [](const QString& p) {
+             make_catalogue(p, {});
+             exec_sql(p, "PRAGMA user_version = 2");
+         },
+         Msg::newer_layout},
+        {"cut.db",
+         [&](const QString& p) {
+             make_catalogue(p, numbered(std::vector<std::int64_t>(3000, 7)));
+             QFile f(p);
+             ASSERT_TRUE(f.resize(f.size() / 2));
+         },
+         Msg::damaged},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.file(c.name);
+        c.make(path);
+        EXPECT_EQ(refusal(path), c.why) << c.name;
+    }
+    EXPECT_EQ(Catalogue::open(good)->rows(ViewKind::FullOrdered).size(), 3u);
+}
+
+TEST(Catalogue, AFileWithoutReadPermissionIsSaidToBeSo) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for the super-user";
+    TempDir dir;
+    const QString path = dir.file("locked.db");
+    make_catalogue(path, {});
+    QFile::setPermissions(path, QFileDevice::WriteOwner);
+    EXPECT_EQ(refusal(path), Msg::unreadable);
+}
+
+TEST(Catalogue, ADamagedPageIsFoundBeforeTheOpenCatalogueIsLetGo) {
+    TempDir dir;
+    const QString good = dir.file("good.db");
+    const QString bad = dir.file("bad.db");
+    make_catalogue(good, numbered({1, 2}));
+    std::vector<RecordSpec> many;
+    for (int i = 0; i < 2000; ++i)
+        many.push_back(rec(i, QStringLiteral("record number %1 of many").arg(i)));
+    make_catalogue(bad, many);
+    {
+        // Scribbles over a page of the record table past the first ones.
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(4096 * 6);
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    OpenCatalogue oc;
+    oc.open(good);
+    EXPECT_THROW(oc.open(bad), EngineError);
+    EXPECT_EQ(oc.catalogue().path(), good);
+    EXPECT_EQ(oc.cursor().recordCount(), 2);
+    EXPECT_EQ(oc.cursor().text(NUM), QStringLiteral("1"));
+}
+
+TEST(Catalogue, NewThatFailsPartWayLeavesNoFile) {
+    TempDir dir;
+    const QString path = dir.file("new.db");
+    {
+        FileSizeCap cap(600); // less than the first page
+        ASSERT_TRUE(cap.ok());
+        EXPECT_THROW(Catalogue::create(path), EngineError);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_THROW(Catalogue::create(dir.file("none/such/folder.db")), EngineError);
+    Catalogue::create(path);
+    EXPECT_EQ(Catalogue::open(path)->table(), QStringLiteral("new"));
+    try {
+        Catalogue::create(path);
+        ADD_FAILURE() << "an existing file was made anew";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.key(), Msg::file_exists);
+    }
+}
+
+TEST(Catalogue, TransactionsNestAndAnInnerOneFailsAlone) {
+    TempDir dir;
+    const QString path = dir.file("t.db");
+    make_catalogue(path, {});
+    auto cat = Catalogue::open(path);
+    {
+        sql::Transaction outer(cat->db());
+        cat->insert({QStringLiteral("1")});
+        {
+            sql::Transaction inner(cat->db());
+            cat->insert({QStringLiteral("2")});
+        } // left without commit: only the inner insert goes
+        {
+            sql::Transaction inner(cat->db());
+            cat->insert({QStringLiteral("3")});
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(stored_numbers(path), (std::vector<std::int64_t>{1, 3}));
+    {
+        sql::Transaction outer(cat->db());
+        cat->insert({QStringLiteral("4")});
+    }
+    EXPECT_EQ(stored_numbers(path), (std::vector<std::int64_t>{1, 3}));
+}
+
+TEST(Catalogue, ABulkUpdateAppliesWholeOrNotAtAll) {
+    TempDir dir;
+    const QString path = dir.file("b.db");
+    std::vector<RecordSpec> recs;
+    for (int i = 1; i <= 50; ++i)
+        recs.push_back(rec(i, {}, {}, i % 2 ? QStringLiteral("odd.txt") : QString(), 0));
+    make_catalogue(path, recs);
+    auto cat = Catalogue::open(path);
+
+    EXPECT_THROW(cat->update_all(ViewKind::FullUnordered, SEL, false,
+                                 [](const WalkedRecord& r) -> std::optional<std::int64_t> {
+                                     if (r.row.num == 30) throw std::runtime_error("stopped");
+                                     return 1;
+                                 }),
+                 std::runtime_error);
+    EXPECT_EQ(stored_bytes(path, "SELECT SUM(SEL) FROM record"), "0");
+
+    std::vector<std::int64_t> seen;
+    std::int64_t last_done = 0, total = 0;
+    cat->update_all(
+        ViewKind::FullOrdered, SEL, true,
+        [&](const WalkedRecord& r) -> std::optional<std::int64_t> {
+            seen.push_back(*r.row.num);
+            if (r.row.num > 40) return std::nullopt; // left as it is
+            return r.contents == "odd.txt" ? 1 : 0;
+        },
+        [&](std::int64_t done, std::int64_t all) {
+            last_done = done;
+            total = all;
+        });
+    EXPECT_EQ(seen.size(), 50u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(last_done, 50);
+    EXPECT_EQ(total, 50);
+    EXPECT_EQ(stored_bytes(path, "SELECT SUM(SEL) FROM record"), "20");
+}
+
+TEST(Catalogue, AWalkReadsEachRecordWithItsContentsInTheViewsOrder) {
+    TempDir dir;
+    const QString path = dir.file("w.db");
+    make_catalogue(path, {rec(3, "c", {}, "three", 1), rec(1, "a", {}, {}, 0), rec(2, "b", {}, "two", 1)});
+    auto cat = Catalogue::open(path);
+    struct Case {
+        ViewKind kind;
+        QString expected;
+    };
+    const Case cases[] = {{ViewKind::FullOrdered, "1:,2:two,3:three,"},
+                          {ViewKind::FullUnordered, "3:three,1:,2:two,"},
+                          {ViewKind::Selection, "2:two,3:three,"}};
+    for (const Case& c : cases) {
+        QString got;
+        cat->walk(c.kind, true, [&](const WalkedRecord& r) {
+            got += QStringLiteral("%1:%2,")
+                       .arg(*r.row.num)
+                       .arg(QString::fromUtf8(r.contents.data(), r.contents.size()));
+        });
+        EXPECT_EQ(got, c.expected) << static_cast<int>(c.kind);
+    }
+}
+
+} // namespace
+} // namespace ktb::test
