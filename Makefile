@@ -1,10 +1,11 @@
-# Kartabel: make run | make test | make bench
+# Kartabel: make run | make test | make bench | make install [PREFIX=...]
 JOBS ?= 2
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+PREFIX ?= /usr/local
 
-.PHONY: deps build run test test-fast bench clean format
+.PHONY: deps build run install test test-fast bench clean format
 
 deps:
 	@bash scripts/install-deps
@@ -18,6 +19,12 @@ run: build
 	  echo "make run: no display found (DISPLAY is not set); start it from a desktop session or under xvfb-run."; \
 	  exit 1; fi
 	@cd $(BUILD) && ./ktb32; status=$$?; [ $$status -eq 1 ] || exit $$status
+
+# The prefix goes into the build too: the program looks for its data files under it.
+install: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS)
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)

@@ -2,6 +2,7 @@
 #include "support/fixtures.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <chrono>
@@ -158,7 +159,8 @@ const XServer& xserver() {
     return server;
 }
 
-class Program : public ::testing::Test {
+// The real program on the private X server, ended as a person would.
+class OnScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         const XServer& server = xserver();
@@ -169,11 +171,18 @@ protected:
             return client->ok();
         })) << "cannot reach the X server on "
             << server.display().toStdString();
-        // A copy of the program in its own folder, so its settings file lands there.
-        program = dir.file(QStringLiteral("ktb32"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KTB_PROGRAM), program));
+    }
+    void TearDown() override {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    // Starts `program` with `extra` added to this process's environment and waits for its main window.
+    void launch(const QString& program, const QProcessEnvironment& extra = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), server.display());
+        env.insert(extra);
+        env.insert(QStringLiteral("DISPLAY"), xserver().display());
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         process.setProcessEnvironment(env);
         process.setProgram(program);
@@ -182,12 +191,6 @@ protected:
         ASSERT_TRUE(waitFor([&] {
             return (mainWindow = client->find(QStringLiteral("Kartabel 4.0-32"))) != 0;
         })) << "the main window did not appear";
-    }
-    void TearDown() override {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
     }
     // Answers the goodbye box with Enter and waits for the end of the process.
     void answerGoodbye() {
@@ -204,14 +207,29 @@ protected:
         ASSERT_EQ(process.state(), QProcess::NotRunning) << "the program did not end";
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 1);
+    }
+
+    std::unique_ptr<XClient> client;
+    QProcess process;
+    Window mainWindow = 0;
+};
+
+// A copy of the program in its own folder, so its settings file lands there.
+class Program : public OnScreen {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OnScreen::SetUp());
+        program = dir.file(QStringLiteral("ktb32"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KTB_PROGRAM), program));
+        ASSERT_NO_FATAL_FAILURE(launch(program));
+    }
+    void answerGoodbye() {
+        ASSERT_NO_FATAL_FAILURE(OnScreen::answerGoodbye());
         EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("ktb.cfg"))));
     }
 
     TempDir dir;
-    std::unique_ptr<XClient> client;
     QString program;
-    QProcess process;
-    Window mainWindow = 0;
 };
 
 TEST_F(Program, FileQuitSaysGoodbyeAndEndsWithStatusOne) {
@@ -230,6 +248,49 @@ TEST_F(Program, FileQuitSaysGoodbyeAndEndsWithStatusOne) {
 TEST_F(Program, ClosingTheWindowSaysGoodbyeAndEndsWithStatusOne) {
     client->requestClose(mainWindow);
     answerGoodbye();
+}
+
+// Takes the write permission off a folder for its lifetime, as a system-wide install has it.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path) : path_(path) {
+        QFile::setPermissions(path_, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                         QFile::ReadOther | QFile::ExeOther);
+    }
+    ~ReadOnlyFolder() { QFile::setPermissions(path_, QFile::permissions(path_) | QFile::WriteOwner); }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+private:
+    QString path_;
+};
+
+// The program as installed under a prefix of its own, run with a home of its own.
+using Installed = OnScreen;
+
+TEST_F(Installed, TheProgramItsEntryAndItsIconAreInPlaceAndTheProgramStarts) {
+    TempDir prefix, home;
+    QProcess install;
+    install.start(QStringLiteral(KTB_CMAKE), {QStringLiteral("--install"), QStringLiteral(KTB_BUILD_DIR),
+                                              QStringLiteral("--prefix"), prefix.path()});
+    ASSERT_TRUE(install.waitForFinished(120000)) << "cmake --install did not end";
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    for (const char* file : {"bin/ktb32", "share/applications/kartabel.desktop",
+                             "share/icons/hicolor/scalable/apps/kartabel.svg"})
+        EXPECT_TRUE(QFileInfo(prefix.file(QString::fromLatin1(file))).isFile()) << file;
+
+    const QString bin = prefix.file(QStringLiteral("bin"));
+    const ReadOnlyFolder readOnly(bin);
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral(".config")));
+    ASSERT_NO_FATAL_FAILURE(launch(bin + QStringLiteral("/ktb32"), env));
+    client->requestClose(mainWindow);
+    ASSERT_NO_FATAL_FAILURE(answerGoodbye());
+    // The settings go to the user's folder when the program's own is closed to them (it is not to root).
+    const bool beside = QFileInfo(bin).isWritable();
+    EXPECT_EQ(QFile::exists(bin + QStringLiteral("/ktb.cfg")), beside);
+    EXPECT_EQ(QFile::exists(home.file(QStringLiteral(".config/Kartabel/ktb.cfg"))), !beside);
 }
 
 } // namespace
