@@ -4,6 +4,7 @@
 #include "app/file_commands.h"
 #include "app/main_window.h"
 #include "app/toolkit_language.h"
+#include "help/help_commands.h"
 #include "records/record_commands.h"
 #include "session/session.h"
 #include "settings/settings_commands.h"
@@ -14,7 +15,8 @@ class Program {
 public:
     Program(Dialogs& dialogs, SessionOptions options)
         : session(dialogs, std::move(options)), toolkit_language(session), frm_ktb16(session),
-          settings(session, frm_ktb16), records(session, frm_ktb16), files(session, frm_ktb16, settings) {}
+          settings(session, frm_ktb16), records(session, frm_ktb16), files(session, frm_ktb16, settings),
+          help(session, frm_ktb16) {}
 
     Session session;
     ToolkitLanguage toolkit_language;
@@ -22,6 +24,7 @@ public:
     SettingsCommands settings;
     RecordCommands records;
     FileCommands files;
+    HelpCommands help;
 };
 
 // Where the settings file lives: beside the program when that folder is writable, else in the user's
