@@ -337,6 +337,26 @@ TEST_F(Program, ClosingTheWindowSaysGoodbyeAndEndsWithStatusOne) {
     answerGoodbye();
 }
 
+TEST_F(Program, F1OpensTheHelpInAWindowOfItsOwn) {
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(KTB_BUILD_DIR "/KTB32.HLP"), dir.file(QStringLiteral("KTB32.HLP"))));
+    Window help = 0;
+    // F1 again if the main window had not yet taken the focus when the first one came.
+    for (int attempt = 0; attempt < 5 && !help; ++attempt) {
+        client->focus(mainWindow);
+        QThread::msleep(200);
+        client->key(XK_F1);
+        waitFor([&] { return (help = client->find(QStringLiteral("Kartabel help"))) != 0; }, 3);
+    }
+    ASSERT_NE(help, 0u) << "no help window";
+    client->requestClose(help);
+    EXPECT_TRUE(waitFor([&] { return client->find(QStringLiteral("Kartabel help")) == 0; }))
+        << "the help window stays";
+    EXPECT_NE(client->find(QStringLiteral("Kartabel 4.0-32")), 0u) << "the main window went with the help";
+    client->requestClose(mainWindow);
+    answerGoodbye();
+}
+
 // Takes the write permission off a folder for its lifetime, as a system-wide install has it.
 class ReadOnlyFolder {
 public:
@@ -363,7 +383,7 @@ TEST_F(Installed, TheProgramItsEntryAndItsIconAreInPlaceAndTheProgramStarts) {
     ASSERT_TRUE(install.waitForFinished(120000)) << "cmake --install did not end";
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
     for (const char* file : {"bin/ktb32", "share/applications/kartabel.desktop",
-                             "share/icons/hicolor/scalable/apps/kartabel.svg"})
+                             "share/icons/hicolor/scalable/apps/kartabel.svg", "share/kartabel/KTB32.HLP"})
         EXPECT_TRUE(QFileInfo(prefix.file(QString::fromLatin1(file))).isFile()) << file;
 
     const QString bin = prefix.file(QStringLiteral("bin"));
