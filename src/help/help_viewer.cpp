@@ -116,9 +116,9 @@ Tfrm_help::Tfrm_help(Session& session, QWidget& parent) : QWidget(&parent, Qt::W
     connect(cmd_home_, &QPushButton::clicked, this, guarded(&Tfrm_help::cmd_homeClick));
     connect(cmd_find_, &QPushButton::clicked, this, guarded(&Tfrm_help::cmd_findClick));
     connect(txt_find_, &QLineEdit::returnPressed, this, guarded(&Tfrm_help::cmd_findClick));
-    connect(cmd_close_, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmd_close_, &QPushButton::clicked, this, guarded(&Tfrm_help::cmd_closeClick));
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    connect(escape, &QShortcut::activated, this, guarded(&Tfrm_help::cmd_closeClick));
 
     set_captions(session_.language());
     connect(&session_, &Session::languageChanged, this, &Tfrm_help::set_captions);

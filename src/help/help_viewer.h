@@ -31,6 +31,7 @@ public:
     void cmd_homeClick();
     // Finds the text of the search field after the place found last, going on from the top at the end.
     void cmd_findClick();
+    void cmd_closeClick() { close(); }
 
     QTextBrowser& browser() const { return *brw_help_; }
 

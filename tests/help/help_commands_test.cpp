@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 namespace ktb::test {
@@ -106,6 +108,17 @@ TEST_F(Help, AMissingHelpFileIsToldByTheViewerAndNothingElseHappens) {
     EXPECT_EQ(topic(), QStringLiteral("Sommaire"));
     EXPECT_TRUE(in<QPushButton>("cmd_home").isEnabled());
     h.expectScriptDone("Index with the help file");
+}
+
+TEST_F(Help, AHelpFileGoneBeforeItIsReadIsToldByTheViewerWithTheReason) {
+    viewer().show_topic(h.dir().file(QStringLiteral("gone/KTB32.HLP")), QStringLiteral("Sommaire"));
+    h.expectScriptDone("a help file gone");
+    EXPECT_TRUE(viewer().isVisible());
+    const QString said = browser().toPlainText();
+    EXPECT_TRUE(said.contains(QStringLiteral("cannot be read"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(h.dir().file(QStringLiteral("gone/KTB32.HLP")))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << said.toStdString();
+    EXPECT_FALSE(in<QPushButton>("cmd_home").isEnabled());
 }
 
 TEST_F(Help, EveryHelpCommandWorksWithoutACatalogueAndWhileARecordIsEdited) {
