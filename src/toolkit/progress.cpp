@@ -2,6 +2,8 @@
 
 #include "toolkit/gauge.h"
 
+#include <algorithm>
+
 namespace ktb {
 
 namespace {
@@ -21,7 +23,13 @@ Progress::~Progress() {
 }
 
 void Progress::set(std::int64_t value) {
-    gauge_.setProgress(value);
+    // The gauge repaints itself at once whenever its value changes; held back here, the screen follows
+    // only as often as below.
+    if (static_cast<int>(std::clamp<std::int64_t>(value, 0, 100)) != gauge_.value()) {
+        gauge_.setUpdatesEnabled(false);
+        gauge_.setProgress(value);
+        gauge_.setUpdatesEnabled(true);
+    }
     if (since_paint_.elapsed() >= kPaintEveryMs) {
         gauge_.repaint();
         since_paint_.restart();
