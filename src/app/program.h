@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/toolkit_language.h"
 #include "help/help_commands.h"
+#include "records/filter_commands.h"
 #include "records/record_commands.h"
 #include "session/session.h"
 #include "settings/settings_commands.h"
@@ -15,12 +16,13 @@ class Program {
 public:
     Program(Dialogs& dialogs, SessionOptions options)
         : session(dialogs, std::move(options)), toolkit_language(session), frm_ktb16(session),
-          settings(session, frm_ktb16), records(session, frm_ktb16), files(session, frm_ktb16, settings),
-          help(session, frm_ktb16) {}
+          filter(session, frm_ktb16), settings(session, frm_ktb16), records(session, frm_ktb16),
+          files(session, frm_ktb16, settings), help(session, frm_ktb16) {}
 
     Session session;
     ToolkitLanguage toolkit_language;
     Tfrm_ktb16 frm_ktb16;
+    FilterCommands filter;
     SettingsCommands settings;
     RecordCommands records;
     FileCommands files;
