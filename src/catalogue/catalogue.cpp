@@ -320,10 +320,25 @@ void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void
         auto st = prepared(count.c_str());
         total = st->step() ? st->int64(0) : 0;
     }
-    const std::string sql = with_contents ? view_select_with_contents(kind) : std::string(view_select(kind));
-    auto st = prepared(sql.c_str());
     Row row;
     std::int64_t done = 0;
+    if (with_contents && kind == ViewKind::FullUnordered) {
+        // In storage order the records and their contents both come in id order: two sweeps side by side
+        // read them, with no look-up of each record's contents.
+        auto st = prepared(view_select(kind));
+        auto dsc = prepared("SELECT id, DSC FROM contents ORDER BY id");
+        bool more = dsc->step();
+        while (st->step()) {
+            read_row(*st, row);
+            while (more && dsc->int64(0) < row.id)
+                more = dsc->step();
+            visit(WalkedRecord{row, more && dsc->int64(0) == row.id ? dsc->text(1) : std::string_view()});
+            if (progress) progress(++done, total);
+        }
+        return;
+    }
+    const std::string sql = with_contents ? view_select_with_contents(kind) : std::string(view_select(kind));
+    auto st = prepared(sql.c_str());
     while (st->step()) {
         read_row(*st, row);
         visit(WalkedRecord{row, with_contents ? st->text(7) : std::string_view()});

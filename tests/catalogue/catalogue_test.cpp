@@ -203,7 +203,11 @@ TEST(Catalogue, ABulkUpdateAppliesWholeOrNotAtAll) {
 TEST(Catalogue, AWalkReadsEachRecordWithItsContentsInTheViewsOrder) {
     TempDir dir;
     const QString path = dir.file("w.db");
-    make_catalogue(path, {rec(3, "c", {}, "three", 1), rec(1, "a", {}, {}, 0), rec(2, "b", {}, "two", 1)});
+    make_catalogue(path, {rec(3, "c", {}, "three", 1), rec(9, "x", {}, "nine", 1), rec(1, "a", {}, {}, 0),
+                          rec(2, "b", {}, "two", 1)});
+    // Contents that belong to no record, as another tool may leave them: before, among and after the records.
+    exec_sql(path, "DELETE FROM record WHERE NUM = 9;"
+                   "INSERT INTO contents (id, DSC) VALUES (0, 'before'), (99, 'after')");
     auto cat = Catalogue::open(path);
     struct Case {
         ViewKind kind;
