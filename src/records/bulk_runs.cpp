@@ -24,7 +24,7 @@ void round_available(Catalogue& catalogue, std::int64_t threshold, const Catalog
 }
 
 CountResult count_records(Query& view, Catalogue& catalogue, const std::function<void(std::int64_t)>& gauge) {
-    // The second pass ends at 99, where the gauge waits while the view is read again, so it never goes back.
+    // The second pass ends at 99, so the gauge never goes back.
     const auto tell = [&gauge](std::int64_t done, std::int64_t total, int from, int span) {
         if (gauge) gauge(from + (total > 0 ? done * span / total : span));
     };
@@ -38,7 +38,8 @@ CountResult count_records(Query& view, Catalogue& catalogue, const std::function
         ViewKind::FullUnordered, false, [&out](const WalkedRecord& r) { out.all.add(r.row); },
         [&tell](std::int64_t done, std::int64_t total) { tell(done, total, 50, 49); });
     if (gauge) gauge(99);
-    if (view.active()) view.reopen();
+    // The view was never closed for the second pass, so it needs no reading again: back to its first record.
+    if (view.active()) view.first();
     return out;
 }
 

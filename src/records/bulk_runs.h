@@ -23,9 +23,9 @@ void round_available(Catalogue& catalogue, std::int64_t threshold, const Catalog
 struct CountResult {
     Totals view, all;
 };
-// Count: the totals of the rows `view` shows, then those of every record of `catalogue`; the view is then
-// read again and stands on its first record. `gauge` is told the gauge's value as the passes go: 0 to 50
-// over the view, 50 to 99 over the catalogue and while the view is read again.
+// Count: the totals of the rows `view` shows, then those of every record of `catalogue`; the view then
+// stands on its first record. `gauge` is told the gauge's value as the passes go: 0 to 50 over the view, 50
+// to 99 over the catalogue.
 CountResult count_records(Query& view, Catalogue& catalogue,
                           const std::function<void(std::int64_t)>& gauge = {});
 

@@ -406,8 +406,8 @@ TEST(Count, TotalsTheViewThenTheCatalogueAndStandsOnTheFirstRecord) {
     EXPECT_FALSE(h.cursor().eof());
     EXPECT_EQ(h.shownNumber(), QStringLiteral("1"));
 
-    // The full view, read again: a record another program added meanwhile is counted in the catalogue, and
-    // shows once Count has read the view again.
+    // The full view; the catalogue's figures are read from the file, where another program added a record
+    // since the view was opened.
     h.trigger("mnu_all");
     h.trigger("mnu_nlst");
     exec_sql(path, "INSERT INTO record (NUM, CAP, DSP) VALUES (11, 3000000000, NULL)");
@@ -417,9 +417,8 @@ TEST(Count, TotalsTheViewThenTheCatalogueAndStandsOnTheFirstRecord) {
     h.trigger("mnu_count");
     h.expectScriptDone("full");
     EXPECT_EQ(h.cursor().kind(), ViewKind::FullOrdered);
-    EXPECT_EQ(h.viewNumbers().size(), 11u);
     EXPECT_EQ(h.shownNumber(), QStringLiteral("1"));
-    EXPECT_EQ(h.viewNumbers().size(), 11u);
+    EXPECT_FALSE(h.cursor().eof());
 }
 
 TEST(Count, AnEmptyViewAndAnEmptyCatalogueCountZeroInFrench) {
