@@ -2,6 +2,12 @@
 // The catalogues the benchmark measures, and the making of them.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+namespace ktb {
+class Catalogue;
+class Query;
+} // namespace ktb
 
 namespace ktb::bench {
 
@@ -24,6 +30,11 @@ bool ensure_generated(const std::string& dir, const Shape& shape);
 
 // Reads a settings file of one 100 MB line; returns non-zero when a check failed.
 int measure_settings_read(const std::string& dir);
+
+// Times the filter run, Count and Round on `catalogue`, shown in `view`, and prints one line; `grep_s` is
+// the time `grep -c -i` took over the same contents lines in this run. The catalogue is left as it was.
+void measure_filter(Catalogue& catalogue, Query& view, const Shape& shape, double grep_s,
+                    std::vector<std::string>& problems);
 
 // A text the generated lines never hold: a miss makes a Find search the whole view.
 inline constexpr const char* kAbsentText = "summer_zq_2031";

@@ -140,6 +140,7 @@ int measure(const Shape& shape, const std::string& dir) {
         shape.tag, static_cast<long long>(shape.records), static_cast<long long>(shape.lines), open_s,
         open_goal, last_s, find_s, grep_s, grep_s > 0 ? find_s / grep_s : 0.0, goto_s, bulk_s,
         peak_kb / 1024);
+    ktb::bench::measure_filter(*catalogue, q, shape, grep_s, problems);
     for (const std::string& p : problems)
         std::printf("    check failed: %s\n", p.c_str());
     return problems.empty() ? 0 : 1;
