@@ -388,7 +388,6 @@ TEST(FilterRun, ARunThatFailsChangesNothingAndLeavesTheDialogOpen) {
 TEST(Count, TotalsTheViewThenTheCatalogueAndStandsOnTheFirstRecord) {
     Harness h;
     const QString path = h.openNew(QStringLiteral("disks.db"), tenRecords());
-    h.trigger("mnu_filter"); // a submenu: nothing happens
     h.catalogue().open_selection_view();
     h.trigger("mnu_nlst");
     GaugeWatch gauge(h.main().gauge());
