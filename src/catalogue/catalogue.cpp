@@ -354,7 +354,8 @@ void Catalogue::update_all(ViewKind kind, int field, bool with_contents,
     walk(
         kind, with_contents,
         [&](const WalkedRecord& r) {
-            if (const auto v = decide(r)) writes.emplace_back(r.row.id, *v);
+            // A record already holding the value is left alone: only what changes is written.
+            if (const auto v = decide(r); v && r.row.integer(field) != v) writes.emplace_back(r.row.id, *v);
         },
         progress);
     const std::string sql = "UPDATE record SET " + std::string(kFieldNames[static_cast<std::size_t>(field)]) +

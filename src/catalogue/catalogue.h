@@ -90,7 +90,8 @@ public:
     void walk(ViewKind kind, bool with_contents, const std::function<void(const WalkedRecord&)>& visit,
               const Progress& progress = {});
     // Sets `field` of every record of a view to what `decide` returns for it (nothing: left as it is), in one
-    // transaction: the change applies whole or not at all.
+    // transaction: the change applies whole or not at all. A record that holds the value already is not
+    // written again.
     void update_all(ViewKind kind, int field, bool with_contents,
                     const std::function<std::optional<std::int64_t>(const WalkedRecord&)>& decide,
                     const Progress& progress = {});

@@ -271,13 +271,17 @@ TEST(FilterRun, MarksEveryRecordAndShowsTheSelection) {
     const std::vector<RecordSpec> after = stored_records(path);
     const std::vector<std::optional<std::int64_t>> expected = {1, 0, 1, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(column(after, &RecordSpec::sel), expected);
-    // Only the marks changed, and every record was written once, also where its mark stayed.
+    // Only the marks changed, and only the records whose mark changed were written, each once.
+    std::vector<std::int64_t> changed;
     for (std::size_t i = 0; i < records.size(); ++i) {
         RecordSpec was = records[i];
         was.sel = after[i].sel;
         EXPECT_EQ(after[i], was) << i;
+        if (records[i].sel != expected[i]) changed.push_back(*records[i].num);
     }
-    EXPECT_EQ(writtenNumbers(path), (std::vector<std::int64_t>{7, 3, 5, 9, 0, 4, 6, 8, 2}));
+    EXPECT_FALSE(changed.empty());
+    EXPECT_LT(changed.size(), records.size());
+    EXPECT_EQ(writtenNumbers(path), changed);
 
     EXPECT_EQ(h.cursor().kind(), ViewKind::Selection);
     EXPECT_TRUE(h.catalogue().sel_view());
@@ -477,8 +481,12 @@ TEST_F(RoundTest, SetsSmallValuesToZeroOnEveryRecordAndEndsInTheFullView) {
     const std::vector<RecordSpec> after = stored_records(path);
     EXPECT_EQ(column(after, &RecordSpec::dsp),
               (std::vector<std::optional<std::int64_t>>{0, 50, 0, 0, 51, 0, 3'000'000'000}));
-    // 0 was below the threshold too: written again; nothing else changed.
-    EXPECT_EQ(writtenNumbers(path), (std::vector<std::int64_t>{1, 3, 4, 6}));
+    // Only values that changed were written (a 0 below the threshold stays as it is); nothing else changed.
+    std::vector<std::int64_t> changed;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (before[i].dsp != after[i].dsp) changed.push_back(*before[i].num);
+    EXPECT_EQ(changed.size(), 3u);
+    EXPECT_EQ(writtenNumbers(path), changed);
     for (std::size_t i = 0; i < after.size(); ++i) {
         RecordSpec was = before[i];
         was.dsp = after[i].dsp;
