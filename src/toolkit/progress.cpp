@@ -21,9 +21,10 @@ Progress::~Progress() {
 }
 
 void Progress::set(std::int64_t value) {
-    gauge_.setProgress(value);
+    // The gauge is told only when it may repaint: the bar repaints itself at once on every visible change of
+    // its value, which would be a hundred paints in a walk of a second.
     if (since_paint_.elapsed() >= kPaintEveryMs) {
-        gauge_.repaint();
+        gauge_.setProgress(value);
         since_paint_.restart();
     }
 }
