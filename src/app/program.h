@@ -4,6 +4,7 @@
 #include "app/file_commands.h"
 #include "app/main_window.h"
 #include "app/toolkit_language.h"
+#include "listings/listing_commands.h"
 #include "records/record_commands.h"
 #include "session/session.h"
 #include "settings/settings_commands.h"
@@ -14,13 +15,15 @@ class Program {
 public:
     Program(Dialogs& dialogs, SessionOptions options)
         : session(dialogs, std::move(options)), toolkit_language(session), frm_ktb16(session),
-          settings(session, frm_ktb16), records(session, frm_ktb16), files(session, frm_ktb16, settings) {}
+          settings(session, frm_ktb16), records(session, frm_ktb16), listings(session, frm_ktb16),
+          files(session, frm_ktb16, settings) {}
 
     Session session;
     ToolkitLanguage toolkit_language;
     Tfrm_ktb16 frm_ktb16;
     SettingsCommands settings;
     RecordCommands records;
+    ListingCommands listings;
     FileCommands files;
 };
 
