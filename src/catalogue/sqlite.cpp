@@ -191,7 +191,10 @@ Transaction::~Transaction() {
     if (level_ == 0) {
         sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     } else {
-        const std::string name = "t" + std::to_string(level_);
+        // Appended rather than prefixed: GCC 12 at -O3 takes "t" + std::to_string(...) for an overlapping
+        // copy.
+        std::string name = "t";
+        name += std::to_string(level_);
         sqlite3_exec(db_.handle(), ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr,
                      nullptr);
     }
