@@ -1,7 +1,6 @@
 #include "listings/listing_text.h"
 
 #include "toolkit/text_device.h"
-#include "toolkit/text_lines.h"
 
 namespace ktb {
 
@@ -73,16 +72,8 @@ void ListingWriter::add(const Row& row, std::string_view contents) {
     line_ += '\t';
     append_number(line_, dsp, kSumWidth);
     out_.write_line(line_);
-    if (kind_ == ListingKind::Detailed) {
-        bool any = false;
-        for_each_line(contents, [&](std::string_view l) {
-            line_.assign(1, '\t');
-            line_.append(l);
-            out_.write_line(line_);
-            any = true;
-        });
-        if (any) out_.write_line(std::string_view());
-    }
+    if (kind_ == ListingKind::Detailed && out_.write_lines("\t", contents) > 0)
+        out_.write_line(std::string_view());
     ++count_;
     cap_ += cap;
     dsp_ += dsp;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QPrinter>
 #include <gtest/gtest.h>
@@ -96,6 +97,29 @@ TEST(TextFileDevice, AFailedWriteLeavesTheOlderFileWholeAndNothingBeside) {
     }
     EXPECT_EQ(bytes_of(path), QByteArray("older listing\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.txt"});
+}
+
+TEST(TextFileDevice, ReplacesAFileKeepingItsPermissionsAndTheLinkToIt) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("list.txt"));
+    const QString link = dir.file(QStringLiteral("link.txt"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("older listing\r\n");
+    }
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, mode));
+    ASSERT_TRUE(QFile::link(path, link));
+    TextFileDevice f(link);
+    f.write_line(std::string_view("new"));
+    f.close();
+    EXPECT_EQ(bytes_of(path), QByteArray("new\r\n"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    // Owner, group and others; the bits for the user running the test repeat the owner's.
+    constexpr int kOwnerGroupOthers = 0x7077;
+    EXPECT_EQ(QFile::permissions(path) & kOwnerGroupOthers, mode & kOwnerGroupOthers);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }
 
 // ---- the printer ---------------------------------------------------------------------------------------
