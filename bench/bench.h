@@ -22,6 +22,10 @@ std::string text_path(const std::string& dir, const Shape& shape);
 // Returns true when it wrote them.
 bool ensure_generated(const std::string& dir, const Shape& shape);
 
+// Times the detailed text listing of the shape's catalogue against sqlite3's dump of its contents; prints one
+// line of figures and returns 0 when the listing checks out.
+int measure_listing(const std::string& dir, const Shape& shape);
+
 // A text the generated lines never hold: a miss makes a Find search the whole view.
 inline constexpr const char* kAbsentText = "summer_zq_2031";
 

@@ -182,6 +182,7 @@ int main(int argc, char** argv) {
         int failed = 0;
         for (const Shape& shape : kShapes)
             failed |= run_child(shape, dir);
+        failed |= ktb::bench::measure_listing(dir, kShapes[0]);
         return failed;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ktb_bench: %s\n", e.what());
