@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QPrinter>
+#include <algorithm>
 #include <cmath>
 
 namespace ktb {
@@ -44,6 +45,8 @@ void PrinterDevice::set_font(const QFont& font) {
     painter_.setFont(f);
     metrics_ = QFontMetricsF(f, &printer_);
     tab_ = kTabChars * metrics_.averageCharWidth();
+    // A font that tells no average width still gets stops one blank apart at least.
+    if (tab_ <= 0) tab_ = std::max<qreal>(kTabChars * metrics_.horizontalAdvance(u' '), 1);
     line_ = metrics_.lineSpacing();
     ascent_ = metrics_.ascent();
 }
