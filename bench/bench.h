@@ -36,6 +36,10 @@ int measure_settings_read(const std::string& dir);
 void measure_filter(Catalogue& catalogue, Query& view, const Shape& shape, double grep_s,
                     std::vector<std::string>& problems);
 
+// Times the detailed text listing of the shape's catalogue against sqlite3's dump of its contents; prints one
+// line of figures and returns 0 when the listing checks out.
+int measure_listing(const std::string& dir, const Shape& shape);
+
 // A text the generated lines never hold: a miss makes a Find search the whole view.
 inline constexpr const char* kAbsentText = "summer_zq_2031";
 

@@ -184,6 +184,7 @@ int main(int argc, char** argv) {
         for (const Shape& shape : kShapes)
             failed |= run_child(shape, dir);
         failed |= ktb::bench::measure_settings_read(dir);
+        failed |= ktb::bench::measure_listing(dir, kShapes[0]);
         return failed;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ktb_bench: %s\n", e.what());

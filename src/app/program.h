@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/toolkit_language.h"
 #include "help/help_commands.h"
+#include "listings/listing_commands.h"
 #include "records/filter_commands.h"
 #include "records/record_commands.h"
 #include "session/session.h"
@@ -17,7 +18,7 @@ public:
     Program(Dialogs& dialogs, SessionOptions options)
         : session(dialogs, std::move(options)), toolkit_language(session), frm_ktb16(session),
           filter(session, frm_ktb16), settings(session, frm_ktb16), records(session, frm_ktb16),
-          files(session, frm_ktb16, settings), help(session, frm_ktb16) {}
+          listings(session, frm_ktb16), files(session, frm_ktb16, settings), help(session, frm_ktb16) {}
 
     Session session;
     ToolkitLanguage toolkit_language;
@@ -25,6 +26,7 @@ public:
     FilterCommands filter;
     SettingsCommands settings;
     RecordCommands records;
+    ListingCommands listings;
     FileCommands files;
     HelpCommands help;
 };

@@ -27,6 +27,20 @@ const char* view_select(ViewKind kind) {
     return "";
 }
 
+// How many rows a view has, without sorting them first.
+const char* view_count(ViewKind kind) {
+    switch (kind) {
+    case ViewKind::FullOrdered:
+    case ViewKind::FullUnordered:
+        return "SELECT COUNT(*) FROM record";
+    case ViewKind::Selection:
+        return "SELECT COUNT(*) FROM record WHERE SEL = 1";
+    case ViewKind::Single:
+        return "SELECT COUNT(*) FROM record WHERE id = ?1";
+    }
+    return "";
+}
+
 // The same rows with their contents: the view's rows, sorted first, drive the walk and each finds its
 // contents by id, so the contents never pass through a sort. The LIMIT keeps the sorted rows a stream of
 // their own that the join follows in order.
@@ -316,8 +330,7 @@ void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void
     const sql::ReadTransaction snapshot(db_);
     std::int64_t total = 0;
     if (progress) {
-        const std::string count = std::string("SELECT COUNT(*) FROM (") + view_select(kind) + ")";
-        auto st = prepared(count.c_str());
+        auto st = prepared(view_count(kind));
         total = st->step() ? st->int64(0) : 0;
     }
     Row row;

@@ -6,6 +6,7 @@
 #include "texts/messages.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/guarded.h"
+#include "toolkit/printer_font.h"
 
 #include <QObject>
 #include <functional>
@@ -42,6 +43,8 @@ public:
     QString msg(Msg key) const { return message(key, language()); }
 
     OpenCatalogue& catalogue() { return catalogue_; }
+    // The printer's font, kept from one printout to the next.
+    PrinterFont& printer_font() { return printer_font_; }
 
 signals:
     void languageChanged(Language lng);
@@ -52,6 +55,7 @@ private:
     SessionOptions options_;
     Settings settings_;
     OpenCatalogue catalogue_;
+    PrinterFont printer_font_;
 };
 
 } // namespace ktb

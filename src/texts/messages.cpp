@@ -79,6 +79,12 @@ constexpr Row kMessages[] = {
      "Text longer than its field allows: ", "Texte trop long pour son champ: "},
     {Msg::quit_unsaved, "msg_quit_unsaved", "The settings could not be saved.\n\rQuit without saving them?",
      "Les paramètres n'ont pas pu être enregistrés.\n\rQuitter sans les enregistrer?"},
+    {Msg::cannot_write, "msg_cannot_write", "this file cannot be written",
+     "ce fichier ne peut pas être écrit"},
+    {Msg::cannot_print, "msg_cannot_print", "the printout could not be made",
+     "l'impression n'a pas pu être faite"},
+    {Msg::is_open_catalogue, "msg_is_open_catalogue", "it is the open catalogue",
+     "c'est le catalogue ouvert"},
 };
 
 constexpr bool rows_follow_keys() {

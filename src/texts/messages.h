@@ -47,6 +47,9 @@ enum class Msg {
     not_integer,
     too_long,
     quit_unsaved,
+    cannot_write,
+    cannot_print,
+    is_open_catalogue,
     Count
 };
 inline constexpr int kMsgCount = static_cast<int>(Msg::Count);

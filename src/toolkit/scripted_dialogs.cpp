@@ -1,6 +1,7 @@
 #include "toolkit/scripted_dialogs.h"
 
 #include <QDialog>
+#include <QPrinter>
 
 namespace ktb {
 
@@ -93,6 +94,13 @@ ScriptedDialogs& ScriptedDialogs::expectPrint(bool accept) {
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::expectPrintToFile(const QString& pdf) {
+    Step s{Kind::Print};
+    s.answer = pdf;
+    steps_.push_back(std::move(s));
+    return *this;
+}
+
 ScriptedDialogs& ScriptedDialogs::expectFont(std::optional<QFont> font) {
     Step s{Kind::Font};
     s.fontAnswer = std::move(font);
@@ -173,12 +181,18 @@ std::optional<QString> ScriptedDialogs::saveFile(const FileDialogOptions& option
     return s ? s->answer : std::nullopt;
 }
 
-bool ScriptedDialogs::print(QPrinter&) {
+bool ScriptedDialogs::print(QPrinter& printer) {
     auto s = take(Kind::Print, {});
-    return s && s->ok;
+    if (!s || !s->ok) return false;
+    if (s->answer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(*s->answer);
+    }
+    return true;
 }
 
 std::optional<QFont> ScriptedDialogs::font(const QFont& initial) {
+    fonts_.push_back(initial);
     auto s = take(Kind::Font, initial.family());
     return s ? s->fontAnswer : std::nullopt;
 }
@@ -215,6 +229,7 @@ void ScriptedDialogs::clear() {
     failures_.clear();
     initials_.clear();
     options_.clear();
+    fonts_.clear();
 }
 
 } // namespace ktb

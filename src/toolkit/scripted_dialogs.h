@@ -19,6 +19,8 @@ public:
     ScriptedDialogs& expectOpen(std::optional<QString> file);
     ScriptedDialogs& expectSave(std::optional<QString> file);
     ScriptedDialogs& expectPrint(bool accept);
+    // The person chooses printing into the PDF file `pdf`.
+    ScriptedDialogs& expectPrintToFile(const QString& pdf);
     ScriptedDialogs& expectFont(std::optional<QFont> font);
     // The script acts on the dialog as the person would; the dialog must be closed when it returns.
     ScriptedDialogs& expectModal(const QString& objectName, ModalScript script);
@@ -42,6 +44,8 @@ public:
     const std::vector<FileDialogOptions>& fileOptions() const { return options_; }
     // The texts of the input and query boxes shown so far, with their initial texts.
     const QStringList& initialTexts() const { return initials_; }
+    // The fonts the font dialogs proposed so far.
+    const std::vector<QFont>& initialFonts() const { return fonts_; }
 
 private:
     enum class Kind { Message, Input, Query, Open, Save, Print, Font, Modal, Error };
@@ -65,6 +69,7 @@ private:
     QStringList failures_;
     QStringList initials_;
     std::vector<FileDialogOptions> options_;
+    std::vector<QFont> fonts_;
 };
 
 } // namespace ktb

@@ -218,12 +218,22 @@ TEST(Catalogue, AWalkReadsEachRecordWithItsContentsInTheViewsOrder) {
                           {ViewKind::Selection, "2:two,3:three,"}};
     for (const Case& c : cases) {
         QString got;
-        cat->walk(c.kind, true, [&](const WalkedRecord& r) {
-            got += QStringLiteral("%1:%2,")
-                       .arg(*r.row.num)
-                       .arg(QString::fromUtf8(r.contents.data(), r.contents.size()));
-        });
+        std::vector<std::pair<std::int64_t, std::int64_t>> told;
+        cat->walk(
+            c.kind, true,
+            [&](const WalkedRecord& r) {
+                got += QStringLiteral("%1:%2,")
+                           .arg(*r.row.num)
+                           .arg(QString::fromUtf8(r.contents.data(), r.contents.size()));
+            },
+            [&](std::int64_t done, std::int64_t total) { told.emplace_back(done, total); });
         EXPECT_EQ(got, c.expected) << static_cast<int>(c.kind);
+        // After each record: how many are done, out of the records of the view.
+        const std::int64_t n = got.count(u',');
+        ASSERT_EQ(static_cast<std::int64_t>(told.size()), n);
+        for (std::int64_t i = 0; i < n; ++i)
+            EXPECT_EQ(told[static_cast<std::size_t>(i)], std::make_pair(i + 1, n))
+                << static_cast<int>(c.kind);
     }
 }
 

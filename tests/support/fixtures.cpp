@@ -2,6 +2,8 @@
 
 #include "catalogue/catalogue.h"
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -68,6 +70,42 @@ FileSizeCap::~FileSizeCap() {
     const rlimit old{static_cast<rlim_t>(old_cur_), static_cast<rlim_t>(old_max_)};
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, old_handler_);
+}
+
+namespace {
+QString run_tool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+QString pdf_text(const QString& pdf) {
+    return run_tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+std::vector<PdfWord> pdf_words(const QString& pdf) {
+    const QString html =
+        run_tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));
+    std::vector<PdfWord> out;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        QString text = m.captured(4);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        out.push_back({text, m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble()});
+    }
+    return out;
+}
+
+QString pdf_fonts(const QString& pdf) {
+    return run_tool(QStringLiteral("pdffonts"), {pdf});
 }
 
 std::vector<RecordSpec> numbered(const std::vector<std::int64_t>& nums, std::int64_t sel) {

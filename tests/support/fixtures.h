@@ -60,6 +60,18 @@ private:
     bool ok_ = false;
 };
 
+// The text of a PDF file laid out in columns as on the page (pdftotext -layout); pages end with a form feed.
+QString pdf_text(const QString& pdf);
+// A word of a PDF file and where it stands on its page, in points.
+struct PdfWord {
+    QString text;
+    double x_min = 0, x_max = 0, y_min = 0;
+};
+// Every word of a PDF file, page after page (pdftotext -bbox).
+std::vector<PdfWord> pdf_words(const QString& pdf);
+// What pdffonts tells of the fonts a PDF file uses.
+QString pdf_fonts(const QString& pdf);
+
 class TempDir {
 public:
     TempDir() { dir_.setAutoRemove(true); }

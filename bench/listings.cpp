@@ -1,0 +1,121 @@
+// Times the detailed text listing of a large catalogue against sqlite3 writing out every contents of the
+// same file, which reads the same bytes and does nothing else with them.
+#include "bench.h"
+
+#include "catalogue/catalogue.h"
+#include "listings/listing_text.h"
+#include "texts/messages.h"
+#include "toolkit/text_file_device.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+namespace ktb::bench {
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string quoted(const std::string& s) {
+    std::string out = "'";
+    for (const char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The lines of a file, counted by their ends, and its last line.
+std::int64_t count_lines(const std::string& path, std::string& last) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> buf(1 << 20);
+    std::int64_t n = 0;
+    while (in) {
+        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        n += std::count(buf.begin(), buf.begin() + in.gcount(), '\n');
+    }
+    std::ifstream end(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = end.tellg();
+    const std::streamoff from = size > 512 ? size - 512 : 0;
+    end.seekg(from);
+    std::string tail(static_cast<std::size_t>(size - from), '\0');
+    end.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r'))
+        tail.pop_back();
+    last = tail.substr(tail.find_last_of('\n') + 1);
+    return n;
+}
+
+// One detailed listing of the catalogue into `out`, as the command writes it less the widget: the gauge's
+// value after each record, and the clock that decides when it would repaint.
+void write_detailed(Catalogue& catalogue, const std::string& title, const std::string& out) {
+    QElapsedTimer since_paint;
+    since_paint.start();
+    std::int64_t shown = 0;
+    TextFileDevice file(QString::fromStdString(out));
+    write_listing(file, ListingKind::Detailed, QString::fromStdString(title),
+                  message(Msg::list_header, Language::English), catalogue, ViewKind::FullOrdered,
+                  [&](std::int64_t done, std::int64_t total) {
+                      if (since_paint.elapsed() >= 200) {
+                          shown = (done + 1) * 100 / total;
+                          since_paint.restart();
+                      }
+                  });
+    file.close();
+    if (shown > 100) std::printf("    the gauge went past 100\n");
+}
+
+} // namespace
+
+int measure_listing(const std::string& dir, const Shape& shape) {
+    const std::string db = catalogue_path(dir, shape);
+    const std::string out = dir + table_name(shape) + "_listing.txt";
+    const std::string dump = "sqlite3 " + quoted(db) + " \"SELECT DSC FROM contents\" > /dev/null";
+    // The first run brings the file into the page cache for both.
+    int dumped = std::system(dump.c_str());
+    const auto catalogue = Catalogue::open(QString::fromStdString(db));
+    // The best of three of each, taken in turns, so that a burst of other work on the machine weighs on
+    // neither alone.
+    constexpr int kRounds = 3;
+    double dump_s = 1e9, listing_s = 1e9;
+    for (int round = 0; round < kRounds && dumped == 0; ++round) {
+        const auto dump_start = std::chrono::steady_clock::now();
+        dumped = std::system(dump.c_str());
+        dump_s = std::min(dump_s, seconds_since(dump_start));
+        std::remove(out.c_str());
+        const auto listing_start = std::chrono::steady_clock::now();
+        write_detailed(*catalogue, dir + table_name(shape), out);
+        listing_s = std::min(listing_s, seconds_since(listing_start));
+    }
+
+    std::vector<std::string> problems;
+    if (dumped != 0) problems.push_back("sqlite3 failed");
+    std::string last;
+    const std::int64_t lines = count_lines(out, last);
+    const std::int64_t want = 5 + shape.records * (shape.lines + 2) + 2;
+    if (lines != want)
+        problems.push_back("the listing has " + std::to_string(lines) + " lines, not " +
+                           std::to_string(want));
+    const std::string counted = std::to_string(shape.records) + " ***";
+    const std::size_t start = last.find_first_not_of(' ');
+    if (start == std::string::npos || last.compare(start, counted.size(), counted) != 0)
+        problems.push_back("the totals line does not count every record: " + last);
+    std::remove(out.c_str());
+
+    std::printf("(%c) detailed text listing %.2f s vs sqlite3 dump of the contents %.2f s = %.2fx (goal "
+                "1.5x), best of "
+                "3\n",
+                shape.tag, listing_s, dump_s, dump_s > 0 ? listing_s / dump_s : 0.0);
+    for (const std::string& p : problems)
+        std::printf("    check failed: %s\n", p.c_str());
+    return problems.empty() ? 0 : 1;
+}
+
+} // namespace ktb::bench

@@ -1,0 +1,107 @@
+#include "listings/listing_text.h"
+
+#include "toolkit/text_device.h"
+
+namespace ktb {
+
+namespace {
+
+constexpr int kNumWidth = 5;
+constexpr int kBasWidth = 31;
+constexpr int kCatWidth = 11;
+constexpr int kSumWidth = 12; // capacity and available
+constexpr int kStarsBas = 30;
+constexpr int kStarsCat = 10;
+
+void pad(std::string& out, std::ptrdiff_t blanks) {
+    if (blanks > 0) out.append(static_cast<std::size_t>(blanks), ' ');
+}
+
+// A number in decimal, right-aligned in `width` characters, the minus sign within them.
+void append_number(std::string& out, ListingWriter::Sum value, int width) {
+    char digits[48];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    const bool negative = value < 0;
+    // Digits taken off a negative value stay negative, so the lowest value needs no special case.
+    do {
+        const int d = static_cast<int>(value % 10);
+        *--p = static_cast<char>('0' + (d < 0 ? -d : d));
+        value /= 10;
+    } while (value != 0);
+    if (negative) *--p = '-';
+    pad(out, width - (end - p));
+    out.append(p, end);
+}
+
+// A text cut to `width` characters and filled with blanks up to them.
+void append_text(std::string& out, const QString& text, int width) {
+    qsizetype units = 0;
+    int chars = 0;
+    while (units < text.size() && chars < width) {
+        units += text[units].isHighSurrogate() && units + 1 < text.size() && text[units + 1].isLowSurrogate()
+                     ? 2
+                     : 1;
+        ++chars;
+    }
+    const QByteArray utf8 = QStringView(text).left(units).toUtf8();
+    out.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    pad(out, width - chars);
+}
+
+} // namespace
+
+void ListingWriter::begin(const QString& title, const QString& header) {
+    out_.write_line(title);
+    out_.write_line(std::string_view());
+    out_.write_line(std::string_view());
+    out_.write_line(header);
+    out_.write_line(std::string_view());
+}
+
+void ListingWriter::add(const Row& row, std::string_view contents) {
+    // A field that is empty, or that another tool filled with something other than a number, counts as 0.
+    const std::int64_t cap = row.cap.value_or(0);
+    const std::int64_t dsp = row.dsp.value_or(0);
+    line_.clear();
+    append_number(line_, row.num.value_or(0), kNumWidth);
+    line_ += ' ';
+    append_text(line_, row.bas, kBasWidth);
+    append_text(line_, row.cat, kCatWidth);
+    append_number(line_, cap, kSumWidth);
+    line_ += '\t';
+    append_number(line_, dsp, kSumWidth);
+    out_.write_line(line_);
+    if (kind_ == ListingKind::Detailed && out_.write_lines("\t", contents) > 0)
+        out_.write_line(std::string_view());
+    ++count_;
+    cap_ += cap;
+    dsp_ += dsp;
+}
+
+void ListingWriter::finish() {
+    out_.write_line(std::string_view());
+    line_.clear();
+    append_number(line_, count_, kNumWidth);
+    line_ += ' ';
+    line_.append(kStarsBas, '*');
+    line_ += ' ';
+    line_.append(kStarsCat, '*');
+    line_ += ' ';
+    append_number(line_, cap_, kSumWidth);
+    line_ += '\t';
+    append_number(line_, dsp_, kSumWidth);
+    out_.write_line(line_);
+}
+
+void write_listing(TextDevice& out, ListingKind kind, const QString& title, const QString& header,
+                   Catalogue& catalogue, ViewKind view, const Catalogue::Progress& progress) {
+    ListingWriter writer(out, kind);
+    writer.begin(title, header);
+    catalogue.walk(
+        view, kind == ListingKind::Detailed, [&](const WalkedRecord& r) { writer.add(r.row, r.contents); },
+        progress);
+    writer.finish();
+}
+
+} // namespace ktb
