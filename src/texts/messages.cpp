@@ -79,6 +79,8 @@ constexpr Row kMessages[] = {
      "Text longer than its field allows: ", "Texte trop long pour son champ: "},
     {Msg::quit_unsaved, "msg_quit_unsaved", "The settings could not be saved.\n\rQuit without saving them?",
      "Les paramètres n'ont pas pu être enregistrés.\n\rQuitter sans les enregistrer?"},
+    {Msg::unreadable_folder, "msg_unreadable_folder", "this folder cannot be read",
+     "lecture de ce dossier impossible"},
 };
 
 constexpr bool rows_follow_keys() {

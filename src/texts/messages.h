@@ -47,6 +47,7 @@ enum class Msg {
     not_integer,
     too_long,
     quit_unsaved,
+    unreadable_folder,
     Count
 };
 inline constexpr int kMsgCount = static_cast<int>(Msg::Count);

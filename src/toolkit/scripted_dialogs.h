@@ -18,6 +18,8 @@ public:
     ScriptedDialogs& expectQuery(const QString& caption, const QString& prompt, std::optional<QString> typed);
     ScriptedDialogs& expectOpen(std::optional<QString> file);
     ScriptedDialogs& expectSave(std::optional<QString> file);
+    // The folder dialog; nullopt answers Cancel.
+    ScriptedDialogs& expectFolder(std::optional<QString> folder);
     ScriptedDialogs& expectPrint(bool accept);
     ScriptedDialogs& expectFont(std::optional<QFont> font);
     // The script acts on the dialog as the person would; the dialog must be closed when it returns.
@@ -30,6 +32,7 @@ public:
     bool queryBox(const QString& caption, const QString& prompt, QString& text) override;
     std::optional<QString> openFile(const FileDialogOptions& options) override;
     std::optional<QString> saveFile(const FileDialogOptions& options) override;
+    std::optional<QString> chooseFolder(const QString& initial_dir) override;
     bool print(QPrinter& printer) override;
     std::optional<QFont> font(const QFont& initial) override;
     void showModal(QDialog& dialog) override;
@@ -44,7 +47,7 @@ public:
     const QStringList& initialTexts() const { return initials_; }
 
 private:
-    enum class Kind { Message, Input, Query, Open, Save, Print, Font, Modal, Error };
+    enum class Kind { Message, Input, Query, Open, Save, Print, Font, Modal, Error, Folder };
     struct Step {
         explicit Step(Kind k, QString t = {}, QString p = {})
             : kind(k), text(std::move(t)), prompt(std::move(p)) {}
