@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/toolkit_language.h"
 #include "records/record_commands.h"
+#include "scan/scan_commands.h"
 #include "session/session.h"
 #include "settings/settings_commands.h"
 
@@ -14,11 +15,13 @@ class Program {
 public:
     Program(Dialogs& dialogs, SessionOptions options)
         : session(dialogs, std::move(options)), toolkit_language(session), frm_ktb16(session),
-          settings(session, frm_ktb16), records(session, frm_ktb16), files(session, frm_ktb16, settings) {}
+          scan(session, frm_ktb16), settings(session, frm_ktb16), records(session, frm_ktb16),
+          files(session, frm_ktb16, settings) {}
 
     Session session;
     ToolkitLanguage toolkit_language;
     Tfrm_ktb16 frm_ktb16;
+    ScanCommands scan;
     SettingsCommands settings;
     RecordCommands records;
     FileCommands files;
