@@ -229,8 +229,12 @@ void Tfrm_ktbrss::scan_ended(WalkResult result) {
     lines_ += result.lines;
     show_progress(0, QString());
     // A folder that cannot be read stops the scan; what was gathered before it stays, Save stays hidden.
-    if (result.failure) throw DirectoryError(result.failure->path, result.failure->error);
+    if (result.failure) {
+        cmd_dirss_->setFocus();
+        throw DirectoryError(result.failure->path, result.failure->error);
+    }
     if (!result.stopped) cmd_save_->show();
+    cmd_save_->setFocus(); // the focus went to Cancel while the scan ran; it goes on to the next step
 }
 
 void Tfrm_ktbrss::save_into_record(const QString& root, bool with_contents) {
