@@ -191,7 +191,9 @@ Transaction::~Transaction() {
     if (level_ == 0) {
         sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     } else {
-        const std::string name = "t" + std::to_string(level_);
+        // Built by appending: GCC 12 at -O3 takes "t" + std::string for an overlapping copy and stops the build.
+        std::string name = "t";
+        name += std::to_string(level_);
         sqlite3_exec(db_.handle(), ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr,
                      nullptr);
     }
