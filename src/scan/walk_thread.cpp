@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QMetaObject>
+#include <cerrno>
 #include <chrono>
+#include <new>
 
 namespace ktb {
 
@@ -47,7 +49,16 @@ void WalkThread::start(const std::string& root, Progress progress, Done done) {
                     },
                     Qt::QueuedConnection);
             };
-            WalkResult result = walker(root, stop_, visit);
+            WalkResult result;
+            // Nothing may escape a thread: a walk that fails otherwise ends as a folder that could not be
+            // read.
+            try {
+                result = walker(root, stop_, visit);
+            } catch (const std::bad_alloc&) {
+                result.failure = WalkFailure{root, ENOMEM};
+            } catch (...) {
+                result.failure = WalkFailure{root, EIO};
+            }
             QMetaObject::invokeMethod(
                 &receiver_,
                 [this, current, done, result = std::move(result)]() mutable {
