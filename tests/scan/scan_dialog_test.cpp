@@ -255,6 +255,22 @@ TEST_F(ScanTest, AFolderThatCannotBeReadStopsTheScanAndKeepsItsLines) {
     EXPECT_EQ(h.cursor().text(DSC), QStringLiteral("early.txt\r\n") + kLines);
 }
 
+TEST_F(ScanTest, AWalkThatFailsOtherwiseEndsAsAnUnreadableRoot) {
+    dialog().set_walker([](const std::string&, const std::atomic<bool>&, const FolderVisit&) -> WalkResult {
+        throw std::runtime_error("broken");
+    });
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+        scanOnce(d);
+        EXPECT_FALSE(shown(d, "cmd_save"));
+        click(d, "cnd_cancel");
+    });
+    h.dialogs().expectError(root(medium) +
+                            QStringLiteral(": this folder cannot be read (Input/output error)"));
+    h.trigger("mnu_scan");
+    h.expectScriptDone();
+    expectBrowsingOn12("after the failure");
+}
+
 TEST_F(ScanTest, OtherFolderScansAnyFolderAndSaveTakesTheSpaceOfTheDriveChosenAtThatMoment) {
     TempDir other;
     makeFiles(other.path(), {QStringLiteral("Notes.TXT")});
