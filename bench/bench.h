@@ -22,6 +22,9 @@ std::string text_path(const std::string& dir, const Shape& shape);
 // Returns true when it wrote them.
 bool ensure_generated(const std::string& dir, const Shape& shape);
 
+// Reads a settings file of one 100 MB line; returns non-zero when a check failed.
+int measure_settings_read(const std::string& dir);
+
 // A text the generated lines never hold: a miss makes a Find search the whole view.
 inline constexpr const char* kAbsentText = "summer_zq_2031";
 

@@ -183,6 +183,7 @@ int main(int argc, char** argv) {
         int failed = 0;
         for (const Shape& shape : kShapes)
             failed |= run_child(shape, dir);
+        failed |= ktb::bench::measure_settings_read(dir);
         failed |= ktb::bench::bench_scan(dir);
         return failed;
     } catch (const std::exception& e) {

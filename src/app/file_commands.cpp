@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "session/session.h"
 #include "settings/settings_commands.h"
+#include "toolkit/text_fold.h"
 
 #include <QFileInfo>
 
@@ -14,7 +15,7 @@ QString with_db_extension(const QString& name) {
 }
 
 bool is_old_format(const QString& name) {
-    return QFileInfo(name).suffix().toUpper() == QLatin1String("KTF");
+    return fold_upper_ascii(QFileInfo(name).suffix()) == QLatin1String("KTF");
 }
 
 FileCommands::FileCommands(Session& session, Tfrm_ktb16& main, SettingsCommands& settings)

@@ -167,7 +167,7 @@ void Catalogue::check_layout() {
     }
 }
 
-void Catalogue::create(const QString& path) {
+std::unique_ptr<Catalogue> Catalogue::create(const QString& path) {
     if (QFileInfo::exists(path)) throw EngineError(Msg::file_exists, path);
     try {
         sql::Database db(path.toStdString(), sql::Database::Mode::Create);
@@ -180,6 +180,7 @@ void Catalogue::create(const QString& path) {
                 "CREATE VIEW catalogue AS SELECT r.NUM, r.BAS, r.CAT, r.CAP, r.DSP, c.DSC, r.SEL"
                 " FROM record r LEFT JOIN contents c ON c.id = r.id ORDER BY r.id;"
                 "COMMIT;");
+        return std::unique_ptr<Catalogue>(new Catalogue(path, std::move(db)));
     } catch (...) {
         // A half-made file would later be refused as damaged: nothing is left instead.
         QFile::remove(path);

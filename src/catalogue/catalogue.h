@@ -32,8 +32,9 @@ public:
     // Opens a catalogue file after checking, before anything else changes, that it is a whole Kartabel
     // catalogue of a layout this program knows; the errors name the file and say what is wrong with it.
     static std::unique_ptr<Catalogue> open(const QString& path);
-    // Creates an empty catalogue file, which must not exist yet. A failure part way leaves no file behind.
-    static void create(const QString& path);
+    // Creates an empty catalogue file, which must not exist yet, and keeps it open. A failure part way leaves
+    // no file behind.
+    static std::unique_ptr<Catalogue> create(const QString& path);
 
     const QString& path() const { return path_; }
     // The folder of the file, ending with '/'.

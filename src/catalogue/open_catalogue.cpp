@@ -25,17 +25,19 @@ QString OpenCatalogue::cur_table() const {
 }
 
 void OpenCatalogue::open(const QString& path) {
-    std::unique_ptr<Catalogue> next = Catalogue::open(path);
+    take(Catalogue::open(path));
+}
+
+void OpenCatalogue::create(const QString& path) {
+    take(Catalogue::create(path));
+}
+
+void OpenCatalogue::take(std::unique_ptr<Catalogue> next) {
     cursor_.open(*next, ViewKind::FullOrdered);
     catalogue_ = std::move(next);
     sel_view_ = false;
     emit opened();
     emit viewChanged();
-}
-
-void OpenCatalogue::create(const QString& path) {
-    Catalogue::create(path);
-    open(path);
 }
 
 void OpenCatalogue::show(ViewKind kind, std::int64_t key) {

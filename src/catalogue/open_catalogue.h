@@ -50,6 +50,8 @@ signals:
     void viewChanged();
 
 private:
+    // Makes a catalogue the open one once its full view is read.
+    void take(std::unique_ptr<Catalogue> next);
     // Opens a view; the selection state follows the browsing views.
     void show(ViewKind kind, std::int64_t key = 0);
 

@@ -69,6 +69,7 @@ void Query::settle() {
 void Query::first() {
     requireActive();
     settle();
+    forgetContents();
     pos_ = 0;
     eof_ = rows_.empty();
     announce();
@@ -77,6 +78,7 @@ void Query::first() {
 void Query::last() {
     requireActive();
     settle();
+    forgetContents();
     pos_ = rows_.empty() ? 0 : recordCount() - 1;
     eof_ = true;
     announce();
@@ -85,6 +87,7 @@ void Query::last() {
 void Query::next() {
     requireActive();
     settle();
+    forgetContents();
     if (pos_ + 1 < recordCount()) {
         ++pos_;
         eof_ = false;
@@ -97,6 +100,7 @@ void Query::next() {
 void Query::prior() {
     requireActive();
     settle();
+    forgetContents();
     if (pos_ > 0) --pos_;
     eof_ = rows_.empty();
     announce();
@@ -105,10 +109,17 @@ void Query::prior() {
 void Query::moveTo(int pos) {
     requireActive();
     settle();
+    forgetContents();
     if (rows_.empty()) return;
     pos_ = std::clamp(pos, 0, recordCount() - 1);
     eof_ = false;
     announce();
+}
+
+void Query::forgetContents() {
+    // Each record shown reads its contents afresh, so what another program stored since shows too.
+    contentsId_ = -1;
+    contents_.clear();
 }
 
 std::int64_t Query::rowId() const {

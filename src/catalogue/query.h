@@ -62,6 +62,7 @@ private:
     void settle();
     void load(std::vector<Row> rows);
     void refreshRow(int pos);
+    void forgetContents();
 
     Catalogue* catalogue_ = nullptr;
     ViewKind kind_ = ViewKind::FullOrdered;

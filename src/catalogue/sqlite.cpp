@@ -180,8 +180,17 @@ Value Statement::value(int col) const {
     return v;
 }
 
+namespace {
+// "<verb> t<level>": the savepoint of a transaction nested `level` deep.
+std::string savepoint(const char* verb, int level) {
+    std::string sql(verb);
+    sql.append(" t").append(std::to_string(level));
+    return sql;
+}
+} // namespace
+
 Transaction::Transaction(Database& db) : db_(db), level_(db.depth_) {
-    db_.exec(level_ == 0 ? "BEGIN IMMEDIATE" : ("SAVEPOINT t" + std::to_string(level_)).c_str());
+    db_.exec(level_ == 0 ? "BEGIN IMMEDIATE" : savepoint("SAVEPOINT", level_).c_str());
     ++db_.depth_;
 }
 
@@ -191,16 +200,13 @@ Transaction::~Transaction() {
     if (level_ == 0) {
         sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     } else {
-        // Built by appending: GCC 12 at -O3 takes "t" + std::string for an overlapping copy and stops the build.
-        std::string name = "t";
-        name += std::to_string(level_);
-        sqlite3_exec(db_.handle(), ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr,
-                     nullptr);
+        const std::string sql = savepoint("ROLLBACK TO", level_) + ";" + savepoint("RELEASE", level_);
+        sqlite3_exec(db_.handle(), sql.c_str(), nullptr, nullptr, nullptr);
     }
 }
 
 void Transaction::commit() {
-    db_.exec(level_ == 0 ? "COMMIT" : ("RELEASE t" + std::to_string(level_)).c_str());
+    db_.exec(level_ == 0 ? "COMMIT" : savepoint("RELEASE", level_).c_str());
     --db_.depth_;
     done_ = true;
 }

@@ -37,9 +37,18 @@ bool RecordCommands::empty_view_warning(const char* item) {
     return true;
 }
 
-void RecordCommands::edit_single(std::int64_t id) {
+void RecordCommands::open_single(std::int64_t id) {
     OpenCatalogue& oc = session_.catalogue();
     oc.open_single_view(id);
+    if (oc.cursor().isEmpty()) {
+        oc.leave_single_view();
+        throw LocalizedError(Msg::record_deleted, oc.catalogue().path());
+    }
+}
+
+void RecordCommands::edit_single(std::int64_t id) {
+    OpenCatalogue& oc = session_.catalogue();
+    open_single(id);
     try {
         oc.cursor().edit();
     } catch (...) {
@@ -108,7 +117,7 @@ void RecordCommands::mnu_delClick() {
     if (!session_.dialogs().message(session_.msg(Msg::ask_delete) + num, Icon::Confirmation,
                                     Buttons::OkCancel))
         return;
-    oc.open_single_view(id);
+    open_single(id);
     try {
         oc.cursor().remove();
     } catch (...) {

@@ -36,6 +36,9 @@ private:
     // Warns and returns true when the view holds no record; `item` names the command in the warning.
     bool empty_view_warning(const char* item);
     void search_from_current();
+    // Opens the single-record view on the record `id`; a record another program deleted meanwhile is
+    // reported and the window goes back to browsing.
+    void open_single(std::int64_t id);
     // Opens the single-record view on the record `id` and starts editing; a failure returns to browsing.
     void edit_single(std::int64_t id);
 

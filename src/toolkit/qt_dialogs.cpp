@@ -1,5 +1,7 @@
 #include "toolkit/qt_dialogs.h"
 
+#include "texts/language.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -21,7 +23,7 @@ QString toQtFilter(const QString& filter) {
 
 QString displayText(const QString& text) {
     QString t = text;
-    t.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    t.replace(kLineBreak, QStringLiteral("\n"));
     return t;
 }
 

@@ -89,6 +89,9 @@ public:
     // The top-level window whose title is `title`, or 0.
     Window find(const QString& title) { return find(DefaultRootWindow(dpy_), title.toUtf8()); }
 
+    // How many windows with a title are on the screen.
+    int shown() { return shown(DefaultRootWindow(dpy_)); }
+
     void key(KeySym sym, KeySym modifier = 0) {
         const KeyCode mod = modifier ? XKeysymToKeycode(dpy_, modifier) : 0;
         const KeyCode code = XKeysymToKeycode(dpy_, sym);
@@ -134,6 +137,20 @@ private:
             }
         }
         return {};
+    }
+
+    int shown(Window w) {
+        XWindowAttributes attr;
+        int n =
+            !shownTitle(w).isEmpty() && XGetWindowAttributes(dpy_, w, &attr) && attr.map_state == IsViewable;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(dpy_, w, &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count; ++i)
+                n += shown(children[i]);
+            if (children) XFree(children);
+        }
+        return n;
     }
 
     Window find(Window w, const QByteArray& title) {
@@ -243,6 +260,76 @@ TEST_F(Program, FileQuitSaysGoodbyeAndEndsWithStatusOne) {
         client->key(XK_q);
         waitFor([&] { return client->find(QStringLiteral("Kartabel 32-bits")) != 0; }, 5);
     }
+    answerGoodbye();
+}
+
+// A catalogue in the program's folder, known to its settings, so Open needs only its name typed.
+class WithCatalogue : public Program {
+protected:
+    void SetUp() override {
+        catalogue = dir.file(QStringLiteral("disks.db"));
+        make_catalogue(catalogue, {});
+        QFile cfg(dir.file(QStringLiteral("ktb.cfg")));
+        ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+        cfg.write("US\r\n" + catalogue.toUtf8() + " 1 0\r\n");
+        cfg.close();
+        ASSERT_NO_FATAL_FAILURE(Program::SetUp());
+    }
+    // Sends keys to the main window until `done` holds; a key sent before the window has the focus is lost.
+    bool keysUntil(const std::function<void()>& keys, const std::function<bool()>& done) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            client->focus(mainWindow);
+            QThread::msleep(300);
+            keys();
+            if (waitFor(done, 5)) return true;
+        }
+        return false;
+    }
+    void typeText(const char* text) {
+        for (const char* c = text; *c; ++c)
+            client->key(*c == '.' ? XK_period : static_cast<KeySym>(*c));
+    }
+
+    QString catalogue;
+};
+
+TEST_F(WithCatalogue, AnAddIsFinishedWithTheKeyboardAlone) {
+    // File > Open (Ctrl+F12); the open dialog starts in the program's folder.
+    const int alone = client->shown();
+    ASSERT_TRUE(
+        keysUntil([&] { client->key(XK_F12, XK_Control_L); }, [&] { return client->shown() > alone; }))
+        << "no open dialog";
+    QThread::msleep(500);
+    typeText("disks.db");
+    client->key(XK_Return);
+    ASSERT_TRUE(waitFor([&] { return client->shown() == alone; }, 10)) << "the open dialog stayed";
+    // Edit > Add; Escape answers the question about missing numbers with Cancel.
+    ASSERT_TRUE(keysUntil(
+        [&] {
+            client->key(XK_e, XK_Alt_L);
+            QThread::msleep(200);
+            client->key(XK_a);
+        },
+        [&] { return client->find(QStringLiteral("Kartabel 32-bits")) != 0; }));
+    client->focus(client->find(QStringLiteral("Kartabel 32-bits")));
+    QThread::msleep(200);
+    client->key(XK_Escape);
+    ASSERT_TRUE(waitFor([&] { return count_rows(catalogue, "record") == 1; })) << "no record was added";
+    // Alt+I reaches the Files field, Alt+V the navigator's Post button, Space presses it.
+    ASSERT_TRUE(keysUntil(
+        [&] {
+            client->key(XK_i, XK_Alt_L);
+            QThread::msleep(200);
+            typeText("kbd");
+            QThread::msleep(200);
+            client->key(XK_v, XK_Alt_L);
+            QThread::msleep(200);
+            client->key(XK_space);
+        },
+        [&] { return stored_records(catalogue).front().bas.endsWith(QStringLiteral("kbd")); }))
+        << "the edit was not stored";
+    EXPECT_EQ(stored_records(catalogue).front(), (RecordSpec{1, "kbd", {}, {}, {}, {}, 1}));
+    client->requestClose(mainWindow);
     answerGoodbye();
 }
 

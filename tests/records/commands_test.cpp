@@ -1,6 +1,7 @@
 #include "records/record_commands.h"
 #include "records/seekn_dialog.h"
 #include "support/harness.h"
+#include "toolkit/data_controls.h"
 #include "toolkit/navigator.h"
 
 #include <QApplication>
@@ -809,6 +810,177 @@ TEST(SingleRecordEdit, RecordsCommandsAndTheirKeysAreDeadWhileEditing) {
     h.dialogs().expectInput(kGotoCaption, kGotoPrompt, std::nullopt);
     QTest::keyClick(&h.main(), Qt::Key_B, Qt::ControlModifier);
     h.expectScriptDone("keys after Post");
+}
+
+} // namespace
+} // namespace ktb::test
+
+// --- What another program or a bad file may do -----------------------------------------------------------
+
+namespace ktb::test {
+namespace {
+
+TEST(SingleRecordEdit, ModifyThenPostWithoutTypingStoresNothingDifferent) {
+    Harness h;
+    const QString path = h.openNew(QStringLiteral("disks.db"), numbered({1}));
+    // What another tool stored: longer than the fields, not UTF-8, a no-break space, lone line ends.
+    exec_sql(path,
+             "UPDATE record SET BAS = CAST(X'41FF' AS TEXT) || ' and thirty more characters of text',"
+             " CAT = 'a' || char(160) || 'b and more', CAP = 'x7';"
+             "INSERT INTO contents (id, DSC) SELECT id, 'one' || char(13) || 'two' || char(10) || 'three' ||"
+             " char(8232) || 'four' FROM record;");
+    h.trigger("mnu_nlst");
+    const char* all =
+        "SELECT quote(NUM) || quote(BAS) || quote(CAT) || quote(CAP) || quote(DSP) || quote(SEL) ||"
+        " quote(c.DSC) FROM record r LEFT JOIN contents c ON c.id = r.id";
+    const QByteArray before = stored_bytes(path, all);
+    h.trigger("mnu_mod");
+    expectEditing(h, 1, "modify");
+    press(h, NavButton::Post);
+    h.expectScriptDone();
+    EXPECT_EQ(stored_bytes(path, all), before);
+    // Typing into one field changes that field alone.
+    h.trigger("mnu_mod");
+    type(h, "DBE_dsp", QStringLiteral("12"));
+    press(h, NavButton::Post);
+    h.expectScriptDone();
+    EXPECT_EQ(stored_bytes(path, all), QByteArray(before).replace("'x7'NULL", "'x7'12"));
+}
+
+TEST(SingleRecordEdit, ModifyAndDeleteActOnTheRecordShown) {
+    Harness h;
+    const QString path = h.openNew(QStringLiteral("disks.db"), {rec(4, "first four"), rec(4, "second four")});
+    h.trigger("mnu_nlst");
+    ASSERT_EQ(h.shownText("DBE_bas"), QStringLiteral("second four"));
+    h.trigger("mnu_mod");
+    EXPECT_EQ(h.shownText("DBE_bas"), QStringLiteral("second four"));
+    type(h, "DBE_cat", QStringLiteral("jpg"));
+    press(h, NavButton::Post);
+    EXPECT_EQ(stored_records(path)[0].cat, QString());
+    EXPECT_EQ(stored_records(path)[1].cat, QStringLiteral("jpg"));
+    h.expectScriptDone();
+}
+
+TEST(SingleRecordEdit, AFileInUseOrARecordGoneLeavesTheWindowBrowsing) {
+    Harness h;
+    const QString path = h.openNew(QStringLiteral("disks.db"), numbered({1, 2}));
+    {
+        // Another program holds the file for longer than the engine waits.
+        sql::Database other(path.toStdString(), sql::Database::Mode::ReadWrite);
+        other.exec("BEGIN EXCLUSIVE");
+        h.dialogs().expectError(QStringLiteral("the catalogue is in use by another program"));
+        h.trigger("mnu_mod");
+        h.expectScriptDone("busy");
+        expectBrowsing(h, ViewKind::FullOrdered, 1, "busy");
+        other.exec("ROLLBACK");
+    }
+    // Another program deleted the record shown.
+    exec_sql(path, "DELETE FROM record WHERE NUM = 1");
+    h.dialogs().expectError(QStringLiteral("another program deleted this record"));
+    h.trigger("mnu_mod");
+    h.expectScriptDone("gone");
+    expectBrowsing(h, ViewKind::FullOrdered, 2, "gone");
+    h.trigger("mnu_mod");
+    expectEditing(h, 2, "the next record still opens");
+}
+
+TEST(AddCommand, TheHighestNumberIsTheHighestThatIsANumber) {
+    Harness h;
+    const QString path =
+        h.openNew(QStringLiteral("disks.db"), {rec(1, "one"), rec(2, "two"), rec(3, "three")});
+    exec_sql(path, "INSERT INTO record (NUM, BAS) VALUES ('x12', 'text for a number')");
+    answerSeekQuestion(h, false);
+    h.trigger("mnu_add");
+    h.expectScriptDone();
+    expectEditing(h, 4, "add");
+    EXPECT_EQ(h.shownText("DBE_bas"), QString()); // the new record, not an old one
+    type(h, "DBE_bas", QStringLiteral("new"));
+    press(h, NavButton::Post);
+    EXPECT_EQ(stored_records(path)[4], (RecordSpec{4, "new", {}, {}, {}, {}, 1}));
+    EXPECT_EQ(stored_records(path)[0].bas, QStringLiteral("one"));
+}
+
+TEST(AddCommand, AFailedInsertIsDroppedAndTheWindowBrowses) {
+    Harness h;
+    const QString path = h.openNew(QStringLiteral("disks.db"), numbered({1, 2}));
+    {
+        // Another program is writing: reading goes on, the insert waits, then gives up.
+        sql::Database other(path.toStdString(), sql::Database::Mode::ReadWrite);
+        other.exec("BEGIN IMMEDIATE");
+        answerSeekQuestion(h, false);
+        h.dialogs().expectError(QStringLiteral("in use by another program"));
+        h.trigger("mnu_add");
+        h.expectScriptDone("locked");
+        expectBrowsing(h, ViewKind::FullOrdered, 1, "locked");
+        other.exec("ROLLBACK");
+    }
+    // Moving afterwards neither repeats the error nor stores a half-made record.
+    h.trigger("mnu_nnxt");
+    h.trigger("mnu_nlst");
+    h.expectScriptDone("moves");
+    EXPECT_EQ(stored_numbers(path), (std::vector<std::int64_t>{1, 2}));
+
+    // At the top of the number range there is no number left to give.
+    exec_sql(path, "UPDATE record SET NUM = 2147483647 WHERE NUM = 2");
+    h.catalogue().open_full_view(true);
+    answerSeekQuestion(h, false);
+    h.dialogs().expectError(QStringLiteral("no record number is left"));
+    h.trigger("mnu_add");
+    h.expectScriptDone("top");
+    EXPECT_EQ(stored_numbers(path), (std::vector<std::int64_t>{1, 2147483647}));
+    expectBrowsing(h, ViewKind::FullOrdered, 2147483647, "top");
+}
+
+TEST(AddCommand, TheMissingNumbersBelongToTheirCatalogue) {
+    Harness h;
+    h.openNew(QStringLiteral("first.db"), numbered({1, 5}));
+    answerSeekQuestion(h, true);
+    expectCancelInDialog(h, {"2", "3", "4"});
+    h.trigger("mnu_add");
+    press(h, NavButton::Cancel);
+    h.expectScriptDone("first");
+    const QString second = h.openNew(QStringLiteral("second.db"), numbered({1, 2, 3, 4, 5}));
+    answerSeekQuestion(h, true);
+    h.dialogs().expectMessage(kNoMissing, Icon::Information, Buttons::Ok);
+    h.trigger("mnu_add");
+    h.expectScriptDone("second");
+    expectEditing(h, 6, "second");
+    EXPECT_EQ(stored_numbers(second), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(AddCommand, TheMissingNumbersDialogOpensOnOk) {
+    Harness h;
+    h.openNew(QStringLiteral("disks.db"), numbered({2}));
+    h.main().show();
+    answerSeekQuestion(h, true);
+    h.dialogs().expectModal(QStringLiteral("frm_seekn"), [](QDialog& d) {
+        EXPECT_EQ(d.focusWidget(), d.findChild<QWidget*>(QStringLiteral("cmd_oke")));
+        click(d, "cmd_oke");
+    });
+    h.trigger("mnu_add");
+    h.expectScriptDone();
+    expectEditing(h, 1, "picked");
+}
+
+TEST(SingleRecordEdit, HugeContentsShowCutAndStayAsStored) {
+    Harness h;
+    const QString path = h.openNew(QStringLiteral("disks.db"), numbered({1}));
+    exec_sql(path, "INSERT INTO contents (id, DSC) SELECT id, 'a.txt' || char(13, 10) || "
+                   "hex(zeroblob(5000000)) FROM record");
+    h.trigger("mnu_n1st");
+    auto* memo = h.main().findChild<DBMemo*>(QStringLiteral("DBM_dsc"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_TRUE(memo->cut());
+    EXPECT_LT(memo->toPlainText().size(), 2 * DBMemo::kLongestShownLine);
+    EXPECT_TRUE(memo->toPlainText().startsWith(QStringLiteral("a.txt\n0000")));
+    h.trigger("mnu_mod");
+    EXPECT_TRUE(memo->isReadOnly());
+    type(h, "DBE_bas", QStringLiteral("big"));
+    press(h, NavButton::Post);
+    h.expectScriptDone();
+    EXPECT_EQ(stored_records(path)[0].bas, QStringLiteral("big"));
+    EXPECT_EQ(count_rows(path, "contents"), 1);
+    EXPECT_EQ(stored_bytes(path, "SELECT length(DSC) FROM contents"), "10000007");
 }
 
 } // namespace

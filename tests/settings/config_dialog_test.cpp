@@ -207,3 +207,23 @@ TEST(Settings, DialogCaptionsFollowTheLanguage) {
 
 } // namespace
 } // namespace ktb::test
+
+namespace ktb::test {
+namespace {
+
+TEST(Settings, TheDialogOpensWithTheFocusOnOk) {
+    Harness h;
+    h.main().show();
+    const QString path = h.dir().file(QStringLiteral("a.db"));
+    make_catalogue(path, {});
+    h.dialogs().expectOpen(path);
+    h.dialogs().expectModal(QStringLiteral("frm_config"), [](QDialog& d) {
+        EXPECT_EQ(d.focusWidget(), d.findChild<QWidget*>(QStringLiteral("cmd_oke")));
+        click(d, "cmd_oke");
+    });
+    h.trigger("mnu_open");
+    h.expectScriptDone();
+}
+
+} // namespace
+} // namespace ktb::test
