@@ -2,6 +2,7 @@
 // to a number, and the memory that takes. Each catalogue is measured in a process of its own, so that neither
 // the generator nor the other catalogue counts in its peak memory.
 #include "bench.h"
+#include "scan.h"
 
 #include "catalogue/query.h"
 #include "records/navigation.h"
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
             failed |= run_child(shape, dir);
         failed |= ktb::bench::measure_settings_read(dir);
         failed |= ktb::bench::measure_listing(dir, kShapes[0]);
+        failed |= ktb::bench::bench_scan(dir);
         return failed;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ktb_bench: %s\n", e.what());

@@ -8,6 +8,7 @@
 #include "listings/listing_commands.h"
 #include "records/filter_commands.h"
 #include "records/record_commands.h"
+#include "scan/scan_commands.h"
 #include "session/session.h"
 #include "settings/settings_commands.h"
 
@@ -17,12 +18,14 @@ class Program {
 public:
     Program(Dialogs& dialogs, SessionOptions options)
         : session(dialogs, std::move(options)), toolkit_language(session), frm_ktb16(session),
-          filter(session, frm_ktb16), settings(session, frm_ktb16), records(session, frm_ktb16),
-          listings(session, frm_ktb16), files(session, frm_ktb16, settings), help(session, frm_ktb16) {}
+          scan(session, frm_ktb16), filter(session, frm_ktb16), settings(session, frm_ktb16),
+          records(session, frm_ktb16), listings(session, frm_ktb16), files(session, frm_ktb16, settings),
+          help(session, frm_ktb16) {}
 
     Session session;
     ToolkitLanguage toolkit_language;
     Tfrm_ktb16 frm_ktb16;
+    ScanCommands scan;
     FilterCommands filter;
     SettingsCommands settings;
     RecordCommands records;

@@ -85,6 +85,8 @@ constexpr Row kMessages[] = {
      "l'impression n'a pas pu être faite"},
     {Msg::is_open_catalogue, "msg_is_open_catalogue", "it is the open catalogue",
      "c'est le catalogue ouvert"},
+    {Msg::unreadable_folder, "msg_unreadable_folder", "this folder cannot be read",
+     "lecture de ce dossier impossible"},
 };
 
 constexpr bool rows_follow_keys() {

@@ -50,6 +50,7 @@ enum class Msg {
     cannot_write,
     cannot_print,
     is_open_catalogue,
+    unreadable_folder,
     Count
 };
 inline constexpr int kMsgCount = static_cast<int>(Msg::Count);

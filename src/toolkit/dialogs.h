@@ -30,6 +30,8 @@ public:
     virtual bool queryBox(const QString& caption, const QString& prompt, QString& text) = 0;
     virtual std::optional<QString> openFile(const FileDialogOptions& options) = 0;
     virtual std::optional<QString> saveFile(const FileDialogOptions& options) = 0;
+    // The standard folder dialog, opened on `initial_dir`; nullopt when the person cancels.
+    virtual std::optional<QString> chooseFolder(const QString& initial_dir) = 0;
     // True when the person chose to print; the printer then holds the choice.
     virtual bool print(QPrinter& printer) = 0;
     virtual std::optional<QFont> font(const QFont& initial) = 0;

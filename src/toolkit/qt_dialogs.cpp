@@ -86,6 +86,14 @@ std::optional<QString> QtDialogs::saveFile(const FileDialogOptions& options) {
     return dlg.selectedFiles().front();
 }
 
+std::optional<QString> QtDialogs::chooseFolder(const QString& initial_dir) {
+    QFileDialog dlg(parent_, QString(), initial_dir);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    return dlg.selectedFiles().front();
+}
+
 bool QtDialogs::print(QPrinter& printer) {
     QPrintDialog dlg(&printer, parent_);
     return dlg.exec() == QDialog::Accepted;

@@ -22,6 +22,7 @@ public:
     bool queryBox(const QString& caption, const QString& prompt, QString& text) override;
     std::optional<QString> openFile(const FileDialogOptions& options) override;
     std::optional<QString> saveFile(const FileDialogOptions& options) override;
+    std::optional<QString> chooseFolder(const QString& initial_dir) override;
     bool print(QPrinter& printer) override;
     std::optional<QFont> font(const QFont& initial) override;
     void showModal(QDialog& dialog) override;

@@ -43,6 +43,8 @@ QString ScriptedDialogs::kindName(Kind kind) {
         return QStringLiteral("dialog");
     case Kind::Error:
         return QStringLiteral("error box");
+    case Kind::Folder:
+        return QStringLiteral("folder dialog");
     }
     return {};
 }
@@ -83,6 +85,13 @@ ScriptedDialogs& ScriptedDialogs::expectOpen(std::optional<QString> file) {
 ScriptedDialogs& ScriptedDialogs::expectSave(std::optional<QString> file) {
     Step s{Kind::Save};
     s.answer = std::move(file);
+    steps_.push_back(std::move(s));
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectFolder(std::optional<QString> folder) {
+    Step s{Kind::Folder};
+    s.answer = std::move(folder);
     steps_.push_back(std::move(s));
     return *this;
 }
@@ -178,6 +187,11 @@ std::optional<QString> ScriptedDialogs::openFile(const FileDialogOptions& option
 std::optional<QString> ScriptedDialogs::saveFile(const FileDialogOptions& options) {
     options_.push_back(options);
     auto s = take(Kind::Save, options.filter);
+    return s ? s->answer : std::nullopt;
+}
+
+std::optional<QString> ScriptedDialogs::chooseFolder(const QString& initial_dir) {
+    auto s = take(Kind::Folder, initial_dir);
     return s ? s->answer : std::nullopt;
 }
 

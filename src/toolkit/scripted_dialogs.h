@@ -18,6 +18,8 @@ public:
     ScriptedDialogs& expectQuery(const QString& caption, const QString& prompt, std::optional<QString> typed);
     ScriptedDialogs& expectOpen(std::optional<QString> file);
     ScriptedDialogs& expectSave(std::optional<QString> file);
+    // The folder dialog; nullopt answers Cancel.
+    ScriptedDialogs& expectFolder(std::optional<QString> folder);
     ScriptedDialogs& expectPrint(bool accept);
     // The person chooses printing into the PDF file `pdf`.
     ScriptedDialogs& expectPrintToFile(const QString& pdf);
@@ -32,6 +34,7 @@ public:
     bool queryBox(const QString& caption, const QString& prompt, QString& text) override;
     std::optional<QString> openFile(const FileDialogOptions& options) override;
     std::optional<QString> saveFile(const FileDialogOptions& options) override;
+    std::optional<QString> chooseFolder(const QString& initial_dir) override;
     bool print(QPrinter& printer) override;
     std::optional<QFont> font(const QFont& initial) override;
     void showModal(QDialog& dialog) override;
@@ -48,7 +51,7 @@ public:
     const std::vector<QFont>& initialFonts() const { return fonts_; }
 
 private:
-    enum class Kind { Message, Input, Query, Open, Save, Print, Font, Modal, Error };
+    enum class Kind { Message, Input, Query, Open, Save, Print, Font, Modal, Error, Folder };
     struct Step {
         explicit Step(Kind k, QString t = {}, QString p = {})
             : kind(k), text(std::move(t)), prompt(std::move(p)) {}

@@ -1,5 +1,6 @@
 // Every label and button shows its whole caption in both languages, and no label runs over its field.
 #include "records/seekn_dialog.h"
+#include "scan/ktbrss_dialog.h"
 #include "settings/config_dialog.h"
 #include "support/harness.h"
 
@@ -54,7 +55,8 @@ TEST(CaptionsFit, EveryCaptionShowsWholeInBothLanguages) {
     const QString path = h.openNew(QStringLiteral("disks.db"), {});
     for (const char* lng : {"mnu_us", "mnu_fr"}) {
         h.trigger(lng);
-        QWidget* windows[] = {&h.main(), &h.program().settings.dialog(), &h.program().records.seekn()};
+        QWidget* windows[] = {&h.main(), &h.program().settings.dialog(), &h.program().records.seekn(),
+                              &h.program().scan.dialog()};
         for (QWidget* w : windows)
             EXPECT_EQ(misfits(*w), QStringList()) << lng << " " << w->objectName().toStdString();
     }

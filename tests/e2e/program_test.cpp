@@ -1,6 +1,7 @@
 // Starts the real program on a private X server and ends it as a person would.
 #include "support/fixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -398,6 +399,114 @@ TEST_F(Installed, TheProgramItsEntryAndItsIconAreInPlaceAndTheProgramStarts) {
     const bool beside = QFileInfo(bin).isWritable();
     EXPECT_EQ(QFile::exists(bin + QStringLiteral("/ktb.cfg")), beside);
     EXPECT_EQ(QFile::exists(home.file(QStringLiteral(".config/Kartabel/ktb.cfg"))), !beside);
+}
+
+// A catalogue of one record beside a copy of the program, and a medium to scan that the program starts in.
+class ScanOnScreen : public OnScreen {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OnScreen::SetUp());
+        program = dir.file(QStringLiteral("ktb32"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KTB_PROGRAM), program));
+        catalogue = dir.file(QStringLiteral("disks.db"));
+        make_catalogue(catalogue, {rec(1, QStringLiteral("first"))});
+        QFile cfg(dir.file(QStringLiteral("ktb.cfg")));
+        ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+        cfg.write("US\r\n" + catalogue.toUtf8() + " 1024 0\r\n");
+        cfg.close();
+        for (const char* file : {"README.TXT", "DATA/X.DAT", ".hidden"}) {
+            const QString path = medium.file(QString::fromLatin1(file));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        process.setWorkingDirectory(medium.path());
+        ASSERT_NO_FATAL_FAILURE(launch(program));
+    }
+
+    // Sends keys to the window titled `title` until `done` holds; a slow machine may drop the first ones.
+    bool keysUntil(const QString& title, const std::function<void()>& keys,
+                   const std::function<bool()>& done) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Window w = 0;
+            if (!waitFor([&] { return (w = client->find(title)) != 0; }, 10)) return false;
+            client->focus(w);
+            QThread::msleep(300);
+            keys();
+            if (waitFor(done, 5)) return true;
+        }
+        return false;
+    }
+
+    bool shown(const QString& title) { return client->find(title) != 0; }
+
+    TempDir dir, medium;
+    QString program, catalogue;
+};
+
+TEST_F(ScanOnScreen, AFolderChosenThroughOtherFolderIsScannedIntoTheRecord) {
+    const QString main = QStringLiteral("Kartabel 4.0-32");
+    const QString scan = QStringLiteral("Insert and choose your diskette unit, then press 'Scan'... - 1");
+    const QString box = QStringLiteral("Kartabel 32-bits");
+    ASSERT_TRUE(keysUntil(
+        main, [&] { client->key(XK_F12, XK_Control_L); }, [&] { return shown(QStringLiteral("Open")); }))
+        << "no open dialog";
+    ASSERT_TRUE(keysUntil(
+        QStringLiteral("Open"),
+        [&] {
+            for (const KeySym k : {XK_d, XK_i, XK_s, XK_k, XK_s, XK_period, XK_d, XK_b})
+                client->key(k);
+            client->key(XK_Return);
+        },
+        [&] { return !shown(QStringLiteral("Open")); }))
+        << "the catalogue was not opened";
+    ASSERT_TRUE(keysUntil(
+        main,
+        [&] {
+            client->key(XK_e, XK_Alt_L);
+            QThread::msleep(300);
+            client->key(XK_s);
+        },
+        [&] { return shown(scan); }))
+        << "no scan dialog";
+    // The drive box has the focus: its last entry is "Other folder...", which asks for a folder; the folder
+    // dialog opens where the program was started.
+    ASSERT_TRUE(keysUntil(
+        scan, [&] { client->key(XK_End); }, [&] { return shown(QStringLiteral("Find Directory")); }))
+        << "no folder dialog";
+    ASSERT_TRUE(keysUntil(
+        QStringLiteral("Find Directory"), [&] { client->key(XK_Return); },
+        [&] { return !shown(QStringLiteral("Find Directory")); }))
+        << "the folder was not chosen";
+    // Scan follows the drive box in the tab order; Save comes once the scan has ended.
+    Window dialog = client->find(scan);
+    ASSERT_NE(dialog, 0u);
+    client->focus(dialog);
+    QThread::msleep(300);
+    client->key(XK_Tab);
+    client->key(XK_space);
+    ASSERT_TRUE(keysUntil(
+        scan, [&] { client->key(XK_s, XK_Alt_L); }, [&] { return shown(box); }))
+        << "no closing message";
+    ASSERT_TRUE(keysUntil(
+        box, [&] { client->key(XK_Return); }, [&] { return !shown(box) && !shown(scan); }));
+    // Post on the navigator stores the record.
+    const QString expected = QStringLiteral(".hidden\r\n[data]\r\nreadme.txt\r\ndata\\x.dat\r\n");
+    ASSERT_TRUE(keysUntil(
+        main,
+        [&] {
+            client->key(XK_v, XK_Alt_L);
+            QThread::msleep(200);
+            client->key(XK_space);
+        },
+        [&] { return stored_records(catalogue).front().dsc == expected; }))
+        << stored_records(catalogue).front().dsc.toStdString();
+    const RecordSpec r = stored_records(catalogue).front();
+    EXPECT_GT(r.cap.value_or(0), 0);
+    EXPECT_GE(r.dsp.value_or(-1), 0);
+    EXPECT_EQ(r.bas, QStringLiteral("first"));
+    client->requestClose(mainWindow);
+    answerGoodbye();
 }
 
 } // namespace

@@ -1,0 +1,46 @@
+#pragma once
+// The walk of a medium into its contents lines: breadth first from its root, each folder's entries in list
+// order, one line per file and folder.
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ktb {
+
+// A contents line holds at most this many characters.
+inline constexpr std::size_t kContentsLineLength = 255;
+
+// The folder that stopped a walk and the system's reason (an errno value).
+struct WalkFailure {
+    std::string path;
+    int error = 0;
+};
+
+struct WalkResult {
+    std::string contents; // the lines gathered, each followed by CR LF, in UTF-8
+    std::size_t lines = 0;
+    std::optional<WalkFailure> failure; // set when a folder could not be read; the lines before it stay
+    bool stopped = false;               // set when asked to stop before the end
+};
+
+// Told before each folder is read: the lines gathered so far and the folder's path.
+using FolderVisit = std::function<void(std::size_t lines, std::string_view folder)>;
+
+// Walks the tree under `root` (a path as the system spells it). The walk stays on the root's file system,
+// never follows a symbolic link, and ends soon after `stop` is set from another thread.
+WalkResult walk_contents(const std::string& root, const std::atomic<bool>& stop,
+                         const FolderVisit& visit = {});
+
+// Appends the contents line of an entry and its CR LF: `prefix` (the line form of its folder below the root,
+// ending with '\', empty for the root) then `text` (the entry as the list shows it) with the ASCII letters
+// in lower case, a CR or LF as '?', cut to kContentsLineLength characters.
+void append_contents_line(std::string& out, std::string_view prefix, std::string_view text);
+
+// The lines of contents, without their line ends.
+std::vector<std::string> contents_lines(std::string_view contents);
+
+} // namespace ktb

@@ -1,0 +1,54 @@
+#pragma once
+// The volumes a person would catalogue: the root file system and the media mounted under /media, /run/media
+// and /mnt, never a file system of the system's own (proc, sysfs, tmpfs, a container's overlay).
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace ktb {
+
+struct Volume {
+    QString root;  // its mount point, the folder a scan starts from
+    QString label; // its name; empty when it has none
+    bool removable = false;
+    bool operator==(const Volume&) const = default;
+};
+
+// One mounted file system as the system reports it.
+struct Mount {
+    QString root;
+    QString type; // the file system type: "ext4", "vfat", "proc"
+    QString label;
+    bool removable = false; // the device says it can be taken out
+};
+
+// The mounts a person would scan, removable ones first, each root once; within each group by root path.
+std::vector<Volume> scannable_volumes(std::vector<Mount> mounts);
+// True for a file system of the system's own, which holds no medium.
+bool is_pseudo_file_system(const QString& type);
+// The text the drive box shows: the label (else the folder's name) and the root path.
+QString volume_text(const Volume& volume);
+// The index of the volume holding `path`: the one whose root is its longest leading folder; -1 when none.
+int volume_of(const std::vector<Volume>& volumes, const QString& path);
+
+// Total and free bytes (free to the user); -1 for both when the root cannot be queried.
+struct VolumeSpace {
+    std::int64_t total = -1;
+    std::int64_t free = -1;
+    bool operator==(const VolumeSpace&) const = default;
+};
+
+// The volumes mounted now.
+std::vector<Volume> mounted_volumes();
+// The space of the file system holding `root`.
+VolumeSpace volume_space(const QString& root);
+
+// Where the volumes and their space come from; tests put their own here.
+struct VolumeSystem {
+    std::function<std::vector<Volume>()> list = mounted_volumes;
+    std::function<VolumeSpace(const QString&)> space = volume_space;
+};
+
+} // namespace ktb
