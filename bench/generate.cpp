@@ -192,6 +192,8 @@ struct Counts {
 Counts catalogue_counts(const std::string& path) {
     Counts c;
     sql::Database db(path, sql::Database::Mode::ReadWrite);
+    // A catalogue laid out otherwise than the program makes them now is made again.
+    if (db.pragmaInt("page_size") != kPageSize) return c;
     sql::Statement records(db, "SELECT COUNT(*) FROM record");
     if (records.step()) c.records = records.int64(0);
     sql::Statement contents(db, "SELECT DSC FROM contents");

@@ -185,7 +185,10 @@ std::unique_ptr<Catalogue> Catalogue::create(const QString& path) {
     if (QFileInfo::exists(path)) throw EngineError(Msg::file_exists, path);
     try {
         sql::Database db(path.toStdString(), sql::Database::Mode::Create);
-        db.exec("PRAGMA application_id = 1263747632;"
+        // Large pages: a catalogue is mostly long contents texts read whole, and each page read is a system
+        // call, so walks over every contents take a fraction of the time they take with small pages.
+        db.exec("PRAGMA page_size = 65536;" // kPageSize
+                "PRAGMA application_id = 1263747632;"
                 "PRAGMA user_version = 1;"
                 "BEGIN;"
                 "CREATE TABLE record (id INTEGER PRIMARY KEY, NUM INTEGER, BAS TEXT, CAT TEXT, CAP INTEGER,"

@@ -16,6 +16,7 @@ enum class ViewKind { FullOrdered, FullUnordered, Selection, Single };
 
 inline constexpr std::int64_t kApplicationId = 1263747632; // marks a Kartabel catalogue
 inline constexpr std::int64_t kLayoutVersion = 1;
+inline constexpr std::int64_t kPageSize = 65536; // of a catalogue this program creates
 
 // A record as stored: the raw value of each of its seven fields, to tell whether anyone changed it since.
 using StoredRecord = std::array<sql::Value, kFieldCount>;

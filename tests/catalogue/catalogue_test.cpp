@@ -102,11 +102,19 @@ TEST(Catalogue, ADamagedPageIsFoundBeforeTheOpenCatalogueIsLetGo) {
         many.push_back(rec(i, QStringLiteral("record number %1 of many").arg(i)));
     make_catalogue(bad, many);
     {
-        // Scribbles over a page of the record table past the first ones.
+        // Scribbles over the first page of the record table.
+        std::int64_t page = 0, size = 0;
+        {
+            sql::Database db(bad.toStdString(), sql::Database::Mode::ReadWrite);
+            auto st = db.prepare("SELECT rootpage FROM sqlite_master WHERE name = 'record'");
+            ASSERT_TRUE(st.step());
+            page = st.int64(0);
+            size = db.pragmaInt("page_size");
+        }
         QFile f(bad);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        f.seek(4096 * 6);
-        f.write(QByteArray(4096, '\x5a'));
+        f.seek((page - 1) * size);
+        f.write(QByteArray(static_cast<qsizetype>(size), '\x5a'));
     }
     OpenCatalogue oc;
     oc.open(good);

@@ -139,7 +139,9 @@ TEST(BulkRunKilled, DISABLED_ChildRunsUntilKilled) {
     // A small page cache makes the engine write changed pages to the file before the end of the
     // transaction, as a large run does.
     ASSERT_EQ(sqlite3_exec(db, "PRAGMA cache_size = 10", nullptr, nullptr, nullptr), SQLITE_OK);
-    Halt halt{qgetenv("KTB_KILL_FD").toInt(), command == "filter" ? kRecords / 2 : kRecords / 4};
+    // Stopped near the end of its writes (the filter changes every other mark, Round 49 values in 100), when
+    // changed pages of the whole table have gone to the file.
+    Halt halt{qgetenv("KTB_KILL_FD").toInt(), command == "filter" ? kRecords / 2 : kRecords * 9 / 20};
     sqlite3_update_hook(db, on_update, &halt);
 
     if (command == "filter") {
