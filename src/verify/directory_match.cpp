@@ -1,32 +1,125 @@
 #include "verify/directory_match.h"
 
 #include "toolkit/text_fold.h"
-#include "toolkit/text_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ktb {
 
 namespace {
 
-// FNV-1a over the bytes folded to lower case, so that a line is hashed as it lies in the contents.
-std::uint64_t folded_hash(std::string_view text) {
-    std::uint64_t h = 14695981039346656037ULL;
-    for (const char c : text) {
-        h ^= ascii_lower(static_cast<unsigned char>(c));
-        h *= 1099511628211ULL;
-    }
-    return h;
+// Eight bytes at once with A-Z turned into a-z: a byte below 0x80 whose low seven bits lie from 'A' to 'Z'
+// gets the bit 0x20; every other byte is left as it is.
+std::uint64_t lower8(std::uint64_t x) {
+    constexpr std::uint64_t k7f = 0x7f7f7f7f7f7f7f7fULL, k80 = 0x8080808080808080ULL;
+    const std::uint64_t low = x & k7f;
+    const std::uint64_t from_a = low + 0x3f3f3f3f3f3f3f3fULL; // the top bit set from 'A' (0x41) on
+    const std::uint64_t past_z = low + 0x2525252525252525ULL; // the top bit set past 'Z' (0x5a)
+    return x | (((from_a & ~past_z & ~x) & k80) >> 2);
 }
 
-// The part after the last backslash.
-std::string_view last_part(std::string_view line) {
-    const void* slash = line.empty() ? nullptr : ::memrchr(line.data(), '\\', line.size());
-    if (!slash) return line;
-    const std::size_t from = static_cast<std::size_t>(static_cast<const char*>(slash) - line.data()) + 1;
-    return line.substr(from);
+std::uint64_t load8(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// A hash of a name with its ASCII letters folded to lower case, taken where it lies in the contents: its
+// length, its first eight bytes and its last eight (all of them, for a shorter name), so that every name
+// costs the same few steps. `floor` is where the readable bytes begin; the eight bytes before the end of a
+// short name are read when they lie above it.
+std::uint64_t folded_hash(const char* floor, std::string_view name) {
+    const std::size_t size = name.size();
+    const char* end = name.data() + size;
+    std::uint64_t head, tail;
+    if (static_cast<std::size_t>(end - floor) >= 8) {
+        const bool whole = size >= 8;
+        const unsigned shift = whole ? 0 : static_cast<unsigned>(8 * (8 - size));
+        tail = load8(end - 8) >> shift;
+        head = whole ? load8(name.data()) : tail;
+    } else {
+        tail = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            tail |= std::uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
+        head = tail;
+    }
+    std::uint64_t h = (size * 0x9e3779b97f4a7c15ULL) ^ lower8(head);
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= (h >> 31) ^ lower8(tail);
+    h *= 0x94d049bb133111ebULL;
+    return h ^ (h >> 29);
+}
+
+// Calls `visit` with the last name of each line of `text`, its part after its last backslash, the lines split
+// as the contents memo splits them (CR LF, a CR or a LF alone; a final empty line does not count). Sixty-four
+// bytes at a time where the processor can: one step for each line end, its last backslash found among the
+// bits of the backslashes before it.
+template <typename Visit> void for_each_last_name(std::string_view text, Visit&& visit) {
+    const char* const base = text.data();
+    const std::size_t n = text.size();
+    std::size_t start = 0; // where the current line begins
+    std::size_t name = 0;  // where its last name begins, as far as it is read
+    // Ends the line at `pos` (a CR or a LF); the next begins after it, or after the LF of a CR LF.
+    auto end_line = [&](std::size_t pos) {
+        visit(std::string_view(base + name, pos - name));
+        start = pos + (base[pos] == '\r' && pos + 1 < n && base[pos + 1] == '\n' ? 2 : 1);
+        name = start;
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; i + 64 <= n; i += 64) {
+        std::uint64_t slashes = 0, crs = 0, lfs = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + 16 * part));
+            auto bits = [&](__m128i c) {
+                return std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))))
+                       << (16 * part);
+            };
+            slashes |= bits(backslash);
+            crs |= bits(cr);
+            lfs |= bits(lf);
+        }
+        // Every CR ends a line, and every LF that follows no CR.
+        std::uint64_t ends = crs | (lfs & ~(crs << 1));
+        if (start > i) { // the LF of a CR LF that ended the bytes before
+            ends &= ~std::uint64_t{1};
+            slashes &= ~std::uint64_t{1};
+        }
+        while (ends != 0) {
+            const int at = std::countr_zero(ends);
+            const std::uint64_t before = slashes & ((std::uint64_t{1} << at) - 1);
+            const std::size_t after_slash = i + static_cast<std::size_t>(64 - std::countl_zero(before));
+            name = before != 0 ? after_slash : name;
+            end_line(i + static_cast<std::size_t>(at));
+            ends &= ends - 1;
+            slashes &= ~before;
+        }
+        if (slashes != 0) name = i + static_cast<std::size_t>(64 - std::countl_zero(slashes));
+    }
+#endif
+    for (i = std::max(i, start); i < n; ++i) {
+        if (base[i] == '\\') {
+            name = i + 1;
+        } else if (base[i] == '\r' || base[i] == '\n') {
+            end_line(i);
+            i = start - 1;
+        }
+    }
+    if (start < n) visit(std::string_view(base + name, n - name));
+}
+
+bool equal_folded(std::string_view text, const std::string& lower) {
+    return text.size() == lower.size() &&
+           std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
+               return ascii_lower(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
+           });
 }
 
 } // namespace
@@ -35,18 +128,28 @@ DirectoryMatch::DirectoryMatch(const std::vector<std::string>& files) {
     std::size_t size = 16;
     while (size < files.size() * 2)
         size *= 2;
-    slots_.assign(size, 0);
+    slots_.assign(size, Slot{});
     mask_ = size - 1;
+    // Sixteen bits of filter for each name, two of them set: about one line in two hundred that names no file
+    // gets past it, and the filter stays small enough for the processor's caches.
+    std::size_t bits = 1024;
+    while (bits < files.size() * 16 && bits < (std::size_t{1} << 20))
+        bits *= 2;
+    filter_.assign(bits / 64, 0);
+    filter_mask_ = bits - 1;
     file_name_.reserve(files.size());
     for (const std::string& f : files) {
         std::string lower = fold_lower_ascii(f);
-        std::uint32_t index = find(lower);
+        std::uint32_t index = find(lower.data(), lower);
         if (index == kNone) {
             index = static_cast<std::uint32_t>(names_.size());
-            std::size_t slot = folded_hash(lower) & mask_;
-            while (slots_[slot] != 0)
+            const std::uint64_t h = folded_hash(lower.data(), lower);
+            std::size_t slot = h & mask_;
+            while (slots_[slot].name != 0)
                 slot = (slot + 1) & mask_;
-            slots_[slot] = index + 1;
+            slots_[slot] = Slot{static_cast<std::uint32_t>(h >> 32), index + 1};
+            for (const std::size_t bit : filter_bits(h))
+                filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
             names_.push_back(std::move(lower));
             count_.push_back(0);
         }
@@ -56,27 +159,27 @@ DirectoryMatch::DirectoryMatch(const std::vector<std::string>& files) {
     named_.assign(names_.size(), false);
 }
 
-std::uint32_t DirectoryMatch::find(std::string_view line) const {
-    const std::string_view name = last_part(line);
+std::uint32_t DirectoryMatch::find(const char* floor, std::string_view name) const {
     // No file has an empty name.
     if (name.empty()) return kNone;
-    for (std::size_t slot = folded_hash(name) & mask_;; slot = (slot + 1) & mask_) {
-        const std::uint32_t s = slots_[slot];
-        if (s == 0) return kNone;
-        const std::string& candidate = names_[s - 1];
-        if (candidate.size() == name.size() &&
-            std::equal(name.begin(), name.end(), candidate.begin(), [](char a, char b) {
-                return ascii_lower(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
-            }))
-            return s - 1;
+    const std::uint64_t h = folded_hash(floor, name);
+    // Most lines name no file of the folder: the filter tells so without a look at the table.
+    for (const std::size_t bit : filter_bits(h))
+        if (!(filter_[bit / 64] & (std::uint64_t{1} << (bit % 64)))) return kNone;
+    const auto tag = static_cast<std::uint32_t>(h >> 32);
+    for (std::size_t slot = h & mask_;; slot = (slot + 1) & mask_) {
+        const Slot s = slots_[slot];
+        if (s.name == 0) return kNone;
+        // The rest of the hash tells most other names apart without reading them.
+        if (s.tag == tag && equal_folded(name, names_[s.name - 1])) return s.name - 1;
     }
 }
 
 void DirectoryMatch::add_record(std::size_t place, std::string_view contents) {
     if (names_.empty()) return;
     const std::size_t first = hits_.size();
-    for_each_line(contents, [&](std::string_view line) {
-        const std::uint32_t name = find(line);
+    for_each_last_name(contents, [&](std::string_view last) {
+        const std::uint32_t name = find(contents.data(), last);
         if (name == kNone) return;
         hits_.push_back(name);
         named_[name] = true;
@@ -84,10 +187,16 @@ void DirectoryMatch::add_record(std::size_t place, std::string_view contents) {
     if (hits_.size() > first) records_.push_back(Record{place, first, hits_.size()});
 }
 
+std::vector<std::string> DirectoryMatch::not_found() const {
+    std::vector<std::string> out;
+    for (const std::uint32_t name : file_name_)
+        if (!named_[name]) out.push_back(names_[name]);
+    return out;
+}
+
 VerifyLists DirectoryMatch::lists(const std::function<std::string(std::size_t place)>& number_at) const {
     VerifyLists out;
-    for (std::size_t i = 0; i < file_name_.size(); ++i)
-        if (!named_[file_name_[i]]) out.fail.push_back(names_[file_name_[i]]);
+    out.fail = not_found();
 
     // The records in the view's order; their lines were matched in their own order already.
     std::vector<std::size_t> order(records_.size());
@@ -103,6 +212,61 @@ VerifyLists DirectoryMatch::lists(const std::function<std::string(std::size_t pl
             for (std::uint32_t n = 0; n < count_[name]; ++n)
                 out.match.push_back(names_[name] + suffix);
         }
+    }
+    return out;
+}
+
+VerifyLists
+DirectoryMatch::sorted_lists(const std::function<std::string(std::size_t place)>& number_at) const {
+    // Each name found with the " - " that follows it in its entries, in text order.
+    std::vector<std::uint32_t> found;
+    std::vector<std::string> heads(names_.size());
+    for (std::uint32_t name = 0; name < names_.size(); ++name) {
+        if (!named_[name]) continue;
+        found.push_back(name);
+        heads[name] = names_[name] + " - ";
+    }
+    std::sort(found.begin(), found.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return heads[a] < heads[b]; });
+    // Entries of two names compare as their heads do, unless one head begins another ("a - " and "a - b - "):
+    // then the numbers decide between them, and only a sort of the whole texts tells the order.
+    for (std::size_t i = 1; i < found.size(); ++i) {
+        if (heads[found[i]].starts_with(heads[found[i - 1]])) {
+            VerifyLists out = lists(number_at);
+            sort_as_text(out.match);
+            return out;
+        }
+    }
+    std::vector<std::uint32_t> rank(names_.size());
+    for (std::uint32_t i = 0; i < found.size(); ++i)
+        rank[found[i]] = i;
+
+    // The records that name each file, name after name: a counting sort of the lines found.
+    std::vector<std::string> numbers(records_.size());
+    std::vector<std::size_t> first(found.size() + 1, 0);
+    for (std::size_t r = 0; r < records_.size(); ++r) {
+        numbers[r] = number_at(records_[r].place);
+        for (std::size_t h = records_[r].first_hit; h < records_[r].end_hit; ++h)
+            ++first[rank[hits_[h]] + 1];
+    }
+    for (std::size_t i = 1; i < first.size(); ++i)
+        first[i] += first[i - 1];
+    std::vector<std::uint32_t> by_name(hits_.size());
+    std::vector<std::size_t> next(first.begin(), first.end() - 1);
+    for (std::size_t r = 0; r < records_.size(); ++r)
+        for (std::size_t h = records_[r].first_hit; h < records_[r].end_hit; ++h)
+            by_name[next[rank[hits_[h]]]++] = static_cast<std::uint32_t>(r);
+
+    VerifyLists out;
+    out.fail = not_found();
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const auto from = by_name.begin() + static_cast<std::ptrdiff_t>(first[i]);
+        const auto to = by_name.begin() + static_cast<std::ptrdiff_t>(first[i + 1]);
+        std::sort(from, to, [&](std::uint32_t a, std::uint32_t b) { return numbers[a] < numbers[b]; });
+        const std::string& head = heads[found[i]];
+        for (auto r = from; r != to; ++r)
+            for (std::uint32_t n = 0; n < count_[found[i]]; ++n)
+                out.match.push_back(head + numbers[*r]);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Which files of a folder the contents of the records name: a file matches a contents line whose last name
 // (the part after its last backslash) equals the file's name, both with the ASCII letters in lower case.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,16 +32,32 @@ public:
     void add_record(std::size_t place, std::string_view contents);
     // The lists, with the number of the record at each place as `number_at` gives it.
     VerifyLists lists(const std::function<std::string(std::size_t place)>& number_at) const;
+    // The same lists with `match` sorted as text (sort_as_text), as the list box shows it: sorted by name
+    // and, for each name, by number, without a sort of all the texts.
+    VerifyLists sorted_lists(const std::function<std::string(std::size_t place)>& number_at) const;
 
 private:
     static constexpr std::uint32_t kNone = UINT32_MAX;
-    // The name that the last part of `line` equals, folded; kNone when none does.
-    std::uint32_t find(std::string_view line) const;
+    // The name that `name` equals with its ASCII letters folded; kNone when none does. The bytes from
+    // `floor` up to `name` may be read.
+    std::uint32_t find(const char* floor, std::string_view name) const;
+    // The files no line names, in list order.
+    std::vector<std::string> not_found() const;
 
     std::vector<std::string> names_;   // the distinct names, in lower case
     std::vector<std::uint32_t> count_; // how many files carry each name
-    std::vector<std::uint32_t> slots_; // open addressing: a name's index + 1, 0 for an empty slot
+    struct Slot {
+        std::uint32_t tag = 0;  // the high half of the name's hash
+        std::uint32_t name = 0; // the name's index + 1; 0 for an empty slot
+    };
+    std::vector<Slot> slots_; // open addressing on the low bits of the hash
     std::size_t mask_ = 0;
+    // A filter of two bits for each name, taken from other bits of its hash than the slot's.
+    std::array<std::size_t, 2> filter_bits(std::uint64_t hash) const {
+        return {(hash >> 13) & filter_mask_, (hash >> 41) & filter_mask_};
+    }
+    std::vector<std::uint64_t> filter_;
+    std::size_t filter_mask_ = 0;
     std::vector<std::uint32_t> file_name_; // the name of each file, in list order
     std::vector<bool> named_;              // a line names it
 

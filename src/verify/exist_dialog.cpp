@@ -235,7 +235,6 @@ void Tfrm_exist::cmd_goClick() {
         lists = verify_view(oc.catalogue(), q, files_,
                             [&](std::int64_t done, std::int64_t total) { progress.step(done + 1, total); });
     }
-    sort_as_text(lists.match);
     fill(*lst_match_, lists.match);
     fill(*lst_fail_, lists.fail);
     {

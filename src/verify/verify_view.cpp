@@ -16,17 +16,20 @@ VerifyLists verify_view(Catalogue& catalogue, const Query& view, const std::vect
     std::sort(places.begin(), places.end());
 
     DirectoryMatch match(files);
-    auto next = places.begin();
-    catalogue.walk(
-        ViewKind::FullUnordered, !files.empty(),
-        [&](const WalkedRecord& r) {
-            while (next != places.end() && next->first < r.row.id)
-                ++next;
-            if (next != places.end() && next->first == r.row.id) match.add_record(next->second, r.contents);
-        },
-        progress);
-    return match.lists(
-        [&](std::size_t place) { return view.row(static_cast<int>(place)).text(NUM).toStdString(); });
+    if (!files.empty()) {
+        auto next = places.begin();
+        catalogue.walk_contents(
+            [&](std::int64_t id, std::string_view contents) {
+                while (next != places.end() && next->first < id)
+                    ++next;
+                if (next != places.end() && next->first == id) match.add_record(next->second, contents);
+            },
+            progress);
+    }
+    return match.sorted_lists([&](std::size_t place) {
+        const Row& row = view.row(static_cast<int>(place));
+        return row.num ? std::to_string(*row.num) : row.text(NUM).toStdString();
+    });
 }
 
 } // namespace ktb

@@ -12,8 +12,8 @@ class Query;
 
 // Matches `files` (the names of the file list, in its order) against the contents of the records of `view`:
 // every contents of the catalogue is read in one pass in storage order, those of the view's records matched,
-// and the lines found reported in the view's order with each record's number as the window shows it.
-// `progress(done, total)` is told after each record read.
+// and the lines found listed with each record's number as the window shows it, sorted as text.
+// `progress(done, total)` is told after each contents read; an empty folder reads none.
 VerifyLists verify_view(Catalogue& catalogue, const Query& view, const std::vector<std::string>& files,
                         const Catalogue::Progress& progress = {});
 

@@ -30,16 +30,18 @@ struct Disk {
     std::string contents;
 };
 
-// Matches the records given in view order, adding them in `storage` order (places into `view`).
-VerifyLists matched(const Texts& files, const std::vector<Disk>& view,
-                    std::vector<std::size_t> storage = {}) {
+// Matches the records given in view order, adding them in `storage` order (places into `view`); `sorted`
+// takes the lists with the found lines in text order.
+VerifyLists matched(const Texts& files, const std::vector<Disk>& view, std::vector<std::size_t> storage = {},
+                    bool sorted = false) {
     if (storage.empty())
         for (std::size_t i = 0; i < view.size(); ++i)
             storage.push_back(i);
     DirectoryMatch m(files);
     for (const std::size_t place : storage)
         m.add_record(place, view[place].contents);
-    return m.lists([&](std::size_t place) { return view[place].num; });
+    const auto number = [&](std::size_t place) { return view[place].num; };
+    return sorted ? m.sorted_lists(number) : m.lists(number);
 }
 
 // The comparison written the plain way: every line of every record against every file, in order, and for each
@@ -111,19 +113,30 @@ TEST(DirectoryMatch, RecordsReadInStorageOrderAreReportedInTheViewsOrder) {
     EXPECT_TRUE(lists.fail.empty());
 }
 
-// Names from a small alphabet with capitals, an accented letter and folders, so that many lines match, some
-// only but for case, and some files share a name but for case.
+// Names from a small alphabet with capitals and an accented letter, so that many lines match, some only but
+// for case, and some files share a name but for case; lines below folders of every depth, so that lines run
+// over many blocks of bytes; every kind of line end. In the odd rounds a name may hold " - ", so that one
+// name and its number can begin another name's entry.
 TEST(DirectoryMatch, GivesWhatThePlainComparisonGivesOnRandomData) {
     std::mt19937 rng(20240611);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    const std::string letters[] = {"a", "B", "c", "D", "\xc3\xa9", "\xc3\x89", "."};
+    const std::string letters[] = {"a", "B", "c", "D", "\xc3\xa9", "\xc3\x89", ".", " - "};
+    int kinds = 7;
     auto name = [&] {
         std::string s;
         for (int i = 1 + pick(3); i > 0; --i)
-            s += letters[pick(7)];
+            s += letters[pick(kinds)];
         return s;
     };
-    for (int round = 0; round < 5; ++round) {
+    auto folders = [&] {
+        std::string s;
+        for (int depth = pick(4); depth > 0; --depth)
+            s += std::string(static_cast<std::size_t>(1 + pick(40)), 'F') + "\\";
+        return s;
+    };
+    const std::string ends[] = {"\r\n", "\r\n", "\n", "\r"};
+    for (int round = 0; round < 6; ++round) {
+        kinds = round % 2 == 0 ? 7 : 8;
         Texts files;
         for (int i = 0; i < 300; ++i)
             files.push_back(name());
@@ -134,11 +147,11 @@ TEST(DirectoryMatch, GivesWhatThePlainComparisonGivesOnRandomData) {
                 const int form = pick(5);
                 const std::string n = name();
                 d.contents += form == 0   ? n
-                              : form == 1 ? name() + "\\" + n
-                              : form == 2 ? "[" + n + "]"
+                              : form == 1 ? folders() + name() + "\\" + n
+                              : form == 2 ? folders() + "[" + n + "]"
                               : form == 3 ? n + "\\"
-                                          : fold_lower_ascii(n);
-                d.contents += pick(4) == 0 ? "\n" : "\r\n";
+                                          : folders() + fold_lower_ascii(n);
+                d.contents += ends[pick(4)];
             }
             view.push_back(std::move(d));
         }
@@ -151,6 +164,10 @@ TEST(DirectoryMatch, GivesWhatThePlainComparisonGivesOnRandomData) {
         ASSERT_GT(expected.match.size(), 100u) << "the data should match often";
         ASSERT_FALSE(expected.fail.empty());
         EXPECT_EQ(matched(files, view, storage), expected) << "round " << round;
+        // Sorted by name and number, the found lines come out as a sort of the whole texts puts them.
+        VerifyLists sorted = expected;
+        sort_as_text(sorted.match);
+        EXPECT_EQ(matched(files, view, storage, true), sorted) << "round " << round;
     }
 }
 
