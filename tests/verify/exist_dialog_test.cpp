@@ -104,8 +104,8 @@ QFont courier10() {
     return f;
 }
 
-// Records stored out of number order; 3 and 10 are selected. A folder with five files, a hidden one and a
-// folder, offered as the second volume of the drive box.
+// Records stored out of number order, one without contents; 3 and 10 are selected. A folder with five files,
+// a hidden one and a folder, offered as the second volume of the drive box.
 class VerifyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,6 +116,7 @@ protected:
         path = h.openNew(
             QStringLiteral("disks.db"),
             {rec(10, QStringLiteral("ten"), {}, QStringLiteral("x\r\nsub\\data.bin\r\n"), 1),
+             rec(5, QStringLiteral("five")),
              rec(9, QStringLiteral("nine"), {}, QStringLiteral("X\r\nold\\readme.txt\r\n[data.bin]\r\n")),
              rec(3, QStringLiteral("three"), {}, QStringLiteral("docs\\\r\nDATA.BIN\r\n"), 1)});
         dialog().set_volume_system(VolumeSystem{[this] {
