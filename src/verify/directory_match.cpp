@@ -14,16 +14,6 @@ namespace ktb {
 
 namespace {
 
-// Eight bytes at once with A-Z turned into a-z: a byte below 0x80 whose low seven bits lie from 'A' to 'Z'
-// gets the bit 0x20; every other byte is left as it is.
-std::uint64_t lower8(std::uint64_t x) {
-    constexpr std::uint64_t k7f = 0x7f7f7f7f7f7f7f7fULL, k80 = 0x8080808080808080ULL;
-    const std::uint64_t low = x & k7f;
-    const std::uint64_t from_a = low + 0x3f3f3f3f3f3f3f3fULL; // the top bit set from 'A' (0x41) on
-    const std::uint64_t past_z = low + 0x2525252525252525ULL; // the top bit set past 'Z' (0x5a)
-    return x | (((from_a & ~past_z & ~x) & k80) >> 2);
-}
-
 std::uint64_t load8(const char* p) {
     std::uint64_t word;
     std::memcpy(&word, p, 8);
@@ -36,24 +26,29 @@ std::uint64_t load8(const char* p) {
 // short name are read when they lie above it.
 std::uint64_t folded_hash(const char* floor, std::string_view name) {
     const std::size_t size = name.size();
+    if (size == 0) return 0;
     const char* end = name.data() + size;
     std::uint64_t head, tail;
     if (static_cast<std::size_t>(end - floor) >= 8) {
+        // Both loads always made, from places chosen without a branch: names shorter and longer than eight
+        // bytes come mixed, and a guess between them would often be wrong.
         const bool whole = size >= 8;
-        const unsigned shift = whole ? 0 : static_cast<unsigned>(8 * (8 - size));
+        const unsigned shift = 8 * (8 - static_cast<unsigned>(std::min<std::size_t>(size, 8)));
         tail = load8(end - 8) >> shift;
-        head = whole ? load8(name.data()) : tail;
+        head = load8(whole ? name.data() : end - 8) >> shift;
     } else {
         tail = 0;
         for (std::size_t i = 0; i < size; ++i)
             tail |= std::uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
         head = tail;
     }
-    std::uint64_t h = (size * 0x9e3779b97f4a7c15ULL) ^ lower8(head);
-    h *= 0xbf58476d1ce4e5b9ULL;
-    h ^= (h >> 31) ^ lower8(tail);
-    h *= 0x94d049bb133111ebULL;
-    return h ^ (h >> 29);
+    // The bit that tells a letter's case set in every byte: a name and its capitals give the same hash, and
+    // the few other bytes it joins (an accented capital and its small letter among them) are told apart by
+    // the comparison with the name itself.
+    constexpr std::uint64_t kCase = 0x2020202020202020ULL;
+    const std::uint64_t h = ((head | kCase) * 0x9e3779b97f4a7c15ULL) ^ std::rotl((tail | kCase) ^ size, 29);
+    const std::uint64_t m = h * 0xbf58476d1ce4e5b9ULL;
+    return m ^ (m >> 32);
 }
 
 // Calls `visit` with the last name of each line of `text`, its part after its last backslash, the lines split
@@ -71,21 +66,29 @@ template <typename Visit> void for_each_last_name(std::string_view text, Visit&&
         start = pos + (base[pos] == '\r' && pos + 1 < n && base[pos + 1] == '\n' ? 2 : 1);
         name = start;
     };
-    std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i backslash = _mm_set1_epi8('\\'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    for (; i + 64 <= n; i += 64) {
-        std::uint64_t slashes = 0, crs = 0, lfs = 0;
-        for (int part = 0; part < 4; ++part) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + 16 * part));
-            auto bits = [&](__m128i c) {
-                return std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))))
-                       << (16 * part);
-            };
-            slashes |= bits(backslash);
-            crs |= bits(cr);
-            lfs |= bits(lf);
+    alignas(16) char last[64];
+    for (std::size_t i = 0; i < n; i += 64) {
+        // The last bytes are read from a copy filled up with zeros, which hold no line end and no backslash.
+        const char* p = base + i;
+        if (n - i < 64) {
+            std::memset(last, 0, sizeof last);
+            std::memcpy(last, p, n - i);
+            p = last;
         }
+        auto bits = [&](__m128i v, __m128i c, int part) {
+            return std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))))
+                   << (16 * part);
+        };
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+        std::uint64_t slashes =
+            bits(v0, backslash, 0) | bits(v1, backslash, 1) | bits(v2, backslash, 2) | bits(v3, backslash, 3);
+        const std::uint64_t crs = bits(v0, cr, 0) | bits(v1, cr, 1) | bits(v2, cr, 2) | bits(v3, cr, 3);
+        const std::uint64_t lfs = bits(v0, lf, 0) | bits(v1, lf, 1) | bits(v2, lf, 2) | bits(v3, lf, 3);
         // Every CR ends a line, and every LF that follows no CR.
         std::uint64_t ends = crs | (lfs & ~(crs << 1));
         if (start > i) { // the LF of a CR LF that ended the bytes before
@@ -103,8 +106,8 @@ template <typename Visit> void for_each_last_name(std::string_view text, Visit&&
         }
         if (slashes != 0) name = i + static_cast<std::size_t>(64 - std::countl_zero(slashes));
     }
-#endif
-    for (i = std::max(i, start); i < n; ++i) {
+#else
+    for (std::size_t i = 0; i < n; ++i) {
         if (base[i] == '\\') {
             name = i + 1;
         } else if (base[i] == '\r' || base[i] == '\n') {
@@ -112,6 +115,7 @@ template <typename Visit> void for_each_last_name(std::string_view text, Visit&&
             i = start - 1;
         }
     }
+#endif
     if (start < n) visit(std::string_view(base + name, n - name));
 }
 
@@ -126,30 +130,29 @@ bool equal_folded(std::string_view text, const std::string& lower) {
 
 DirectoryMatch::DirectoryMatch(const std::vector<std::string>& files) {
     std::size_t size = 16;
-    while (size < files.size() * 2)
+    while (size < files.size() * 3 / 2)
         size *= 2;
     slots_.assign(size, Slot{});
     mask_ = size - 1;
-    // Sixteen bits of filter for each name, two of them set: about one line in two hundred that names no file
-    // gets past it, and the filter stays small enough for the processor's caches.
-    std::size_t bits = 1024;
-    while (bits < files.size() * 16 && bits < (std::size_t{1} << 20))
-        bits *= 2;
-    filter_.assign(bits / 64, 0);
-    filter_mask_ = bits - 1;
+    // Sixteen bits of filter for each name, two of them set: fewer than one line in a hundred that names no
+    // file gets past it, and the filter stays small enough for the processor's caches.
+    std::size_t words = 16;
+    while (words * 64 < files.size() * 16 && words < (std::size_t{1} << 14))
+        words *= 2;
+    filter_.assign(words, 0);
+    filter_mask_ = words - 1;
     file_name_.reserve(files.size());
     for (const std::string& f : files) {
         std::string lower = fold_lower_ascii(f);
-        std::uint32_t index = find(lower.data(), lower);
+        const std::uint64_t h = folded_hash(lower.data(), lower);
+        std::uint32_t index = lookup(h, lower);
         if (index == kNone) {
             index = static_cast<std::uint32_t>(names_.size());
-            const std::uint64_t h = folded_hash(lower.data(), lower);
             std::size_t slot = h & mask_;
             while (slots_[slot].name != 0)
                 slot = (slot + 1) & mask_;
             slots_[slot] = Slot{static_cast<std::uint32_t>(h >> 32), index + 1};
-            for (const std::size_t bit : filter_bits(h))
-                filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+            filter_[filter_word(h)] |= filter_bits(h);
             names_.push_back(std::move(lower));
             count_.push_back(0);
         }
@@ -159,15 +162,9 @@ DirectoryMatch::DirectoryMatch(const std::vector<std::string>& files) {
     named_.assign(names_.size(), false);
 }
 
-std::uint32_t DirectoryMatch::find(const char* floor, std::string_view name) const {
-    // No file has an empty name.
-    if (name.empty()) return kNone;
-    const std::uint64_t h = folded_hash(floor, name);
-    // Most lines name no file of the folder: the filter tells so without a look at the table.
-    for (const std::size_t bit : filter_bits(h))
-        if (!(filter_[bit / 64] & (std::uint64_t{1} << (bit % 64)))) return kNone;
-    const auto tag = static_cast<std::uint32_t>(h >> 32);
-    for (std::size_t slot = h & mask_;; slot = (slot + 1) & mask_) {
+std::uint32_t DirectoryMatch::lookup(std::uint64_t hash, std::string_view name) const {
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
         const Slot s = slots_[slot];
         if (s.name == 0) return kNone;
         // The rest of the hash tells most other names apart without reading them.
@@ -178,8 +175,15 @@ std::uint32_t DirectoryMatch::find(const char* floor, std::string_view name) con
 void DirectoryMatch::add_record(std::size_t place, std::string_view contents) {
     if (names_.empty()) return;
     const std::size_t first = hits_.size();
+    const std::uint64_t* const filter = filter_.data();
     for_each_last_name(contents, [&](std::string_view last) {
-        const std::uint32_t name = find(contents.data(), last);
+        // No file has an empty name; and most lines name no file of the folder, which the filter tells
+        // without a look at the table.
+        if (last.empty()) return;
+        const std::uint64_t h = folded_hash(contents.data(), last);
+        const std::uint64_t bits = filter_bits(h);
+        if ((filter[filter_word(h)] & bits) != bits) return;
+        const std::uint32_t name = lookup(h, last);
         if (name == kNone) return;
         hits_.push_back(name);
         named_[name] = true;

@@ -1,7 +1,6 @@
 #pragma once
 // Which files of a folder the contents of the records name: a file matches a contents line whose last name
 // (the part after its last backslash) equals the file's name, both with the ASCII letters in lower case.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,7 +21,8 @@ struct VerifyLists {
 };
 
 // Matches the contents of many records against the names of a folder in one pass, the records coming in any
-// order: each contents line costs one look-up in a table of the names, however many names there are.
+// order. Each contents line costs a hash of its last name and one read of a small filter, however many names
+// there are; only the few lines that get past the filter are looked up in the table of the names.
 class DirectoryMatch {
 public:
     // `files`: the names of the file list, in its order.
@@ -38,9 +38,8 @@ public:
 
 private:
     static constexpr std::uint32_t kNone = UINT32_MAX;
-    // The name that `name` equals with its ASCII letters folded; kNone when none does. The bytes from
-    // `floor` up to `name` may be read.
-    std::uint32_t find(const char* floor, std::string_view name) const;
+    // The name that `name`, whose hash is `hash`, equals with its ASCII letters folded; kNone when none does.
+    std::uint32_t lookup(std::uint64_t hash, std::string_view name) const;
     // The files no line names, in list order.
     std::vector<std::string> not_found() const;
 
@@ -52,12 +51,14 @@ private:
     };
     std::vector<Slot> slots_; // open addressing on the low bits of the hash
     std::size_t mask_ = 0;
-    // A filter of two bits for each name, taken from other bits of its hash than the slot's.
-    std::array<std::size_t, 2> filter_bits(std::uint64_t hash) const {
-        return {(hash >> 13) & filter_mask_, (hash >> 41) & filter_mask_};
+    // A filter of two bits for each name, both in one word of it, so that a line costs one read of it: the
+    // word from the high bits of the name's hash, the two bits from its low ones.
+    std::size_t filter_word(std::uint64_t hash) const { return (hash >> 40) & filter_mask_; }
+    static std::uint64_t filter_bits(std::uint64_t hash) {
+        return (std::uint64_t{1} << (hash & 63)) | (std::uint64_t{1} << ((hash >> 6) & 63));
     }
     std::vector<std::uint64_t> filter_;
-    std::size_t filter_mask_ = 0;
+    std::size_t filter_mask_ = 0;          // words - 1
     std::vector<std::uint32_t> file_name_; // the name of each file, in list order
     std::vector<bool> named_;              // a line names it
 
