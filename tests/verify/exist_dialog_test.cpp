@@ -257,7 +257,25 @@ TEST_F(VerifyTest, TheDirectoryListOpensFoldersAndTheFileListFollows) {
     });
     h.dialogs().expectError(root(folder) + QStringLiteral("/gone: this folder cannot be read"));
     h.trigger("mnu_verify");
-    h.expectScriptDone();
+    h.expectScriptDone("gone while shown");
+
+    // The folder shown gone between two openings: the next opening tells so, and the dialog opens with no
+    // file.
+    expectVerify([&](QDialog& d) {
+        openInList(d, sub);
+        d.close();
+    });
+    h.trigger("mnu_verify");
+    ASSERT_TRUE(QDir(sub).removeRecursively());
+    h.dialogs().expectError(sub + QStringLiteral(": this folder cannot be read"));
+    expectVerify([&](QDialog& d) {
+        EXPECT_EQ(entries(d, "fil_exist"), QStringList());
+        click(d, "cmd_go");
+        EXPECT_EQ(entries(d, "lst_fail"), QStringList());
+        d.close();
+    });
+    h.trigger("mnu_verify");
+    h.expectScriptDone("gone between openings");
 }
 
 TEST_F(VerifyTest, OtherFolderAsksForAFolderAndCancelStaysWhereItWas) {
