@@ -3,6 +3,7 @@
 // the generator nor the other catalogue counts in its peak memory.
 #include "bench.h"
 #include "scan.h"
+#include "verify.h"
 
 #include "catalogue/query.h"
 #include "records/navigation.h"
@@ -187,6 +188,7 @@ int main(int argc, char** argv) {
         failed |= ktb::bench::measure_settings_read(dir);
         failed |= ktb::bench::measure_listing(dir, kShapes[0]);
         failed |= ktb::bench::bench_scan(dir);
+        failed |= ktb::bench::measure_verify(dir, kShapes[0]);
         return failed;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ktb_bench: %s\n", e.what());

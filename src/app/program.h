@@ -11,6 +11,7 @@
 #include "scan/scan_commands.h"
 #include "session/session.h"
 #include "settings/settings_commands.h"
+#include "verify/verify_commands.h"
 
 namespace ktb {
 
@@ -19,8 +20,8 @@ public:
     Program(Dialogs& dialogs, SessionOptions options)
         : session(dialogs, std::move(options)), toolkit_language(session), frm_ktb16(session),
           scan(session, frm_ktb16), filter(session, frm_ktb16), settings(session, frm_ktb16),
-          records(session, frm_ktb16), listings(session, frm_ktb16), files(session, frm_ktb16, settings),
-          help(session, frm_ktb16) {}
+          verify(session, frm_ktb16), records(session, frm_ktb16), listings(session, frm_ktb16),
+          files(session, frm_ktb16, settings), help(session, frm_ktb16) {}
 
     Session session;
     ToolkitLanguage toolkit_language;
@@ -28,6 +29,7 @@ public:
     ScanCommands scan;
     FilterCommands filter;
     SettingsCommands settings;
+    VerifyCommands verify;
     RecordCommands records;
     ListingCommands listings;
     FileCommands files;

@@ -362,6 +362,22 @@ void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void
     }
 }
 
+void Catalogue::walk_contents(const std::function<void(std::int64_t id, std::string_view contents)>& visit,
+                              const Progress& progress) {
+    const sql::ReadTransaction snapshot(db_);
+    std::int64_t total = 0;
+    if (progress) {
+        auto st = prepared(view_count(ViewKind::FullUnordered));
+        total = st->step() ? st->int64(0) : 0;
+    }
+    auto st = prepared("SELECT id, DSC FROM contents ORDER BY id");
+    std::int64_t done = 0;
+    while (st->step()) {
+        visit(st->int64(0), st->text(1));
+        if (progress) progress(++done, total);
+    }
+}
+
 void Catalogue::update_all(ViewKind kind, int field, bool with_contents,
                            const std::function<std::optional<std::int64_t>(const WalkedRecord&)>& decide,
                            const Progress& progress) {

@@ -90,6 +90,11 @@ public:
     using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
     void walk(ViewKind kind, bool with_contents, const std::function<void(const WalkedRecord&)>& visit,
               const Progress& progress = {});
+    // Calls `visit` with the id and the contents, as the stored UTF-8 bytes, of every record that has any, in
+    // storage order: one sweep of the contents alone, for a walk that knows its records already.
+    // `progress(done, total)` is told after each, counted against the number of records.
+    void walk_contents(const std::function<void(std::int64_t id, std::string_view contents)>& visit,
+                       const Progress& progress = {});
     // Sets `field` of every record of a view to what `decide` returns for it (nothing: left as it is), in one
     // transaction: the change applies whole or not at all. A record that holds the value already is not
     // written again.

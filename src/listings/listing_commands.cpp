@@ -1,9 +1,8 @@
 #include "listings/listing_commands.h"
 
+#include "listings/printout.h"
 #include "session/session.h"
 #include "session/window_port.h"
-#include "texts/localized_error.h"
-#include "toolkit/printer_device.h"
 #include "toolkit/progress.h"
 #include "toolkit/text_file_device.h"
 
@@ -17,15 +16,6 @@ QString with_txt_extension(const QString& name) {
     if (QFileInfo(name).fileName().contains(u'.')) return name;
     return name + QStringLiteral(".txt");
 }
-
-namespace {
-// A listing never goes over the open catalogue's own file: renamed over it, the catalogue would be lost.
-void refuse_catalogue_file(const Session& session, OpenCatalogue& oc, const QString& name) {
-    const QFileInfo target(name);
-    if (target.exists() && target.canonicalFilePath() == QFileInfo(oc.catalogue().path()).canonicalFilePath())
-        throw LocalizedError(Msg::cannot_write, name, session.msg(Msg::is_open_catalogue));
-}
-} // namespace
 
 ListingCommands::ListingCommands(Session& session, WindowPort& window)
     : session_(session), window_(window), dlg_fnt_(font_dialog_start()) {
@@ -57,7 +47,7 @@ void ListingCommands::text_listing(ListingKind kind) {
     const auto chosen = session_.dialogs().saveFile(options);
     if (!chosen) return;
     const QString name = with_txt_extension(*chosen);
-    refuse_catalogue_file(session_, session_.catalogue(), name);
+    refuse_catalogue_file(session_, name);
     TextFileDevice file(name);
     print_listing(file, kind);
     file.close();
@@ -66,20 +56,13 @@ void ListingCommands::text_listing(ListingKind kind) {
 
 void ListingCommands::paper_listing(ListingKind kind) {
     QPrinter printer(QPrinter::HighResolution);
-    if (!session_.dialogs().print(printer)) return;
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        refuse_catalogue_file(session_, session_.catalogue(), printer.outputFileName());
-    PrinterFont& font = session_.printer_font();
     // So that a detailed listing whose font dialog is cancelled still comes out in columns.
-    if (kind == ListingKind::Detailed) font.set_family(QStringLiteral("courier"));
-    PrinterDevice device(printer, font.font());
-    if (const auto chosen = session_.dialogs().font(dlg_fnt_)) {
-        dlg_fnt_ = *chosen;
-        font.set(*chosen);
-        device.set_font(font.font());
-    }
-    print_listing(device, kind);
-    device.close();
+    const auto device = begin_printout(
+        session_, printer, dlg_fnt_,
+        kind == ListingKind::Detailed ? std::optional<QString>(QStringLiteral("courier")) : std::nullopt);
+    if (!device) return;
+    print_listing(*device, kind);
+    device->close();
     session_.dialogs().message(session_.msg(Msg::print_done), Icon::Information, Buttons::Ok);
 }
 

@@ -5,13 +5,10 @@
 #include "session/session.h"
 #include "toolkit/captions.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 namespace ktb {
 
@@ -35,8 +32,7 @@ constexpr Caption kCalcTitle = {"frm_ktbrss",
 // The hint of Scan and of Calculate.
 constexpr Caption kHint = {"hint", "Before pressing, is the diskette in its drive ?",
                            "Avant d'appuyer, la disquette est-elle dans son lecteur ?", ""};
-// The last entry of the drive box, and the line count a scan shows.
-constexpr Caption kOther = {"other", "Other folder...", "Autre dossier...", "Other folder..."};
+// The line count a scan shows.
 constexpr Caption kLines = {"lines", "Lines: ", "Lignes: ", "Lines: "};
 
 QString text_in(const Caption& c, Language lng, const QString& kept) {
@@ -52,18 +48,15 @@ std::string on_disk(const QString& path) {
 
 Tfrm_ktbrss::Tfrm_ktbrss(Session& session, QWidget& parent)
     : QDialog(&parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), session_(session),
-      other_text_(QString::fromUtf8(kOther.design)), lines_text_(QString::fromUtf8(kLines.design)),
-      walk_(*this) {
+      lines_text_(QString::fromUtf8(kLines.design)), walk_(*this) {
     setObjectName(QStringLiteral("frm_ktbrss"));
     setModal(true);
     setFixedSize(428, 112);
     setWindowTitle(QString::fromUtf8(kScanTitle.design));
 
-    drv_dirss_ = new QComboBox(this);
+    drv_dirss_ = new DriveBox(session_.dialogs(), this);
     drv_dirss_->setObjectName(QStringLiteral("drv_dirss"));
     drv_dirss_->setGeometry(16, 16, 145, 22);
-    // The box keeps its place; its list opens as wide as its longest entry.
-    drv_dirss_->view()->setMinimumWidth(320);
 
     auto design = [](const char* name) { return design_caption(kCaptions, name); };
     cmd_dirss_ = make_button(this, "cmd_dirss", design("cmd_dirss"), {224, 16, 80, 33});
@@ -95,7 +88,7 @@ Tfrm_ktbrss::Tfrm_ktbrss(Session& session, QWidget& parent)
 
     set_captions(session_.language());
     connect(&session_, &Session::languageChanged, this, &Tfrm_ktbrss::set_captions);
-    fill_drives();
+    drv_dirss_->fill(volumes_.list(), QDir::currentPath());
 }
 
 Tfrm_ktbrss::~Tfrm_ktbrss() = default;
@@ -109,65 +102,12 @@ void Tfrm_ktbrss::set_captions(Language lng) {
         cmd_calc_->setToolTip(QString::fromUtf8(hint));
     }
     lines_text_ = text_in(kLines, lng, lines_text_);
-    other_text_ = text_in(kOther, lng, other_text_);
-    if (drv_dirss_->count() > 0) drv_dirss_->setItemText(other_index(), other_text_);
-}
-
-int Tfrm_ktbrss::other_index() const {
-    return drv_dirss_->count() - 1;
-}
-
-QString Tfrm_ktbrss::root_at(int index) const {
-    return index >= 0 && index < other_index() ? drv_dirss_->itemData(index).toString() : QString();
-}
-
-void Tfrm_ktbrss::select_drive(int index) {
-    const QSignalBlocker block(drv_dirss_);
-    drv_dirss_->setCurrentIndex(index);
-}
-
-void Tfrm_ktbrss::fill_drives() {
-    const QString kept = root_at(drive_);
-    const std::vector<Volume> volumes = volumes_.list();
-    {
-        const QSignalBlocker block(drv_dirss_);
-        drv_dirss_->clear();
-        for (const Volume& v : volumes)
-            drv_dirss_->addItem(volume_text(v), v.root);
-        for (const QString& folder : others_)
-            if (drv_dirss_->findData(folder) < 0) drv_dirss_->addItem(folder, folder);
-        drv_dirss_->addItem(other_text_);
-    }
-    int index = kept.isEmpty() ? -1 : drv_dirss_->findData(kept);
-    if (index < 0) index = volume_of(volumes, QDir::currentPath());
-    if (index < 0 && other_index() > 0) index = 0;
-    if (index < 0) index = other_index();
-    select_drive(index);
-    drive_ = index == other_index() ? -1 : index;
+    drv_dirss_->set_language(lng);
 }
 
 void Tfrm_ktbrss::drv_dirssChange() {
-    int index = drv_dirss_->currentIndex();
-    if (index == other_index()) {
-        const QString start = others_.isEmpty() ? QDir::currentPath() : others_.back();
-        const std::optional<QString> chosen = session_.dialogs().chooseFolder(start);
-        if (!chosen) {
-            select_drive(drive_ >= 0 ? drive_ : other_index());
-            return;
-        }
-        const QString folder = QDir::cleanPath(*chosen);
-        index = drv_dirss_->findData(folder);
-        if (index < 0) {
-            others_.removeAll(folder);
-            others_.append(folder);
-            const QSignalBlocker block(drv_dirss_);
-            index = other_index();
-            drv_dirss_->insertItem(index, folder, folder);
-        }
-        select_drive(index);
-    }
-    drive_ = index;
-    dir_dirss_ = root_at(index);
+    if (!drv_dirss_->take_choice()) return;
+    dir_dirss_ = drv_dirss_->root();
     dir_dirssChange();
 }
 
@@ -178,8 +118,8 @@ void Tfrm_ktbrss::dir_dirssChange() {
 }
 
 std::optional<QString> Tfrm_ktbrss::current_root() {
-    if (drv_dirss_->currentIndex() == other_index()) drv_dirssChange();
-    const QString root = root_at(drv_dirss_->currentIndex());
+    if (drv_dirss_->on_other()) drv_dirssChange();
+    const QString root = drv_dirss_->root();
     if (root.isEmpty()) return std::nullopt;
     return root;
 }
@@ -192,7 +132,7 @@ void Tfrm_ktbrss::open_in(Mode mode, const QString& num, const QPoint& place) {
     cmd_dirss_->setVisible(mode == Mode::Scan);
     cmd_save_->hide();
     if (mode == Mode::Scan) reset_scan_dialog();
-    fill_drives();
+    drv_dirss_->fill(volumes_.list(), QDir::currentPath());
     set_captions(session_.language());
     setWindowTitle(windowTitle() + QStringLiteral(" - ") + num);
     drv_dirss_->setFocus();

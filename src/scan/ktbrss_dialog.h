@@ -4,14 +4,13 @@
 #include "scan/walk_thread.h"
 #include "texts/language.h"
 #include "toolkit/directory.h"
-#include "toolkit/volumes.h"
+#include "toolkit/drive_box.h"
 
 #include <QDialog>
 #include <optional>
 #include <string>
 #include <vector>
 
-class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -57,12 +56,6 @@ protected:
 
 private:
     void set_captions(Language lng);
-    // Lists the volumes mounted now, the folders chosen before and "Other folder...", standing on the entry
-    // chosen before when it is still there.
-    void fill_drives();
-    int other_index() const;
-    QString root_at(int index) const;
-    void select_drive(int index);
     // The root of the entry chosen; "Other folder..." asks for a folder first. Nothing when none is chosen.
     std::optional<QString> current_root();
     void set_running(bool running);
@@ -74,9 +67,6 @@ private:
     Session& session_;
     Mode mode_ = Mode::Scan;
     VolumeSystem volumes_;
-    QStringList others_; // folders chosen through "Other folder...", offered again
-    int drive_ = -1;     // the entry chosen last, to stand on again when the folder dialog is cancelled
-    QString other_text_;
     QString lines_text_;
 
     // What the scan reads and gathers.
@@ -85,7 +75,7 @@ private:
     std::string mem_dirss_;           // the contents lines, each followed by CR LF
     std::size_t lines_ = 0;
 
-    QComboBox* drv_dirss_;
+    DriveBox* drv_dirss_;
     QPushButton* cmd_dirss_;
     QPushButton* cmd_calc_;
     QPushButton* cmd_save_;

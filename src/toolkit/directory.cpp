@@ -13,6 +13,30 @@
 
 namespace ktb {
 
+namespace {
+
+EntryType entry_type(unsigned char d_type) {
+    switch (d_type) {
+    case DT_REG:
+        return EntryType::File;
+    case DT_DIR:
+        return EntryType::Directory;
+    case DT_LNK:
+        return EntryType::Link;
+    default:
+        return EntryType::Other;
+    }
+}
+
+EntryType mode_type(mode_t mode) {
+    if (S_ISREG(mode)) return EntryType::File;
+    if (S_ISDIR(mode)) return EntryType::Directory;
+    if (S_ISLNK(mode)) return EntryType::Link;
+    return EntryType::Other;
+}
+
+} // namespace
+
 DirectoryError::DirectoryError(const std::string& path, int error)
     : LocalizedError(Msg::unreadable_folder, QString::fromUtf8(valid_utf8(path)),
                      QString::fromStdString(std::generic_category().message(error))),
@@ -54,16 +78,18 @@ std::vector<DirEntry> Directory::read() {
         }
         const std::string_view name(e->d_name);
         if (name == "." || name == "..") continue;
-        bool directory = e->d_type == DT_DIR;
+        EntryType type = entry_type(e->d_type);
         if (e->d_type == DT_UNKNOWN) {
             // Only where the file system keeps no type in its entries; a link still counts as no folder.
             struct stat st {};
-            directory =
-                ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+            type = ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? mode_type(st.st_mode)
+                                                                                   : EntryType::Other;
         }
+        const bool directory = type == EntryType::Directory;
         DirEntry entry;
         entry.name.assign(name);
         entry.directory = directory;
+        entry.type = type;
         const std::string shown = valid_utf8(name);
         entry.text = directory ? "[" + shown + "]" : shown;
         out.push_back(std::move(entry));

@@ -9,10 +9,14 @@
 
 namespace ktb {
 
+// What an entry is, as the folder itself tells it (a link is not looked through).
+enum class EntryType { File, Directory, Link, Other };
+
 struct DirEntry {
     std::string name; // as stored on the disk
     std::string text; // as the list shows it: valid UTF-8, a folder in brackets
     bool directory = false;
+    EntryType type = EntryType::File;
 };
 
 // A folder that cannot be read: its path and the system's reason.

@@ -16,6 +16,13 @@ QString fold_lower_ascii(QStringView text) {
     return out;
 }
 
+std::string fold_lower_ascii(std::string_view utf8) {
+    std::string out(utf8);
+    for (char& c : out)
+        c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
+    return out;
+}
+
 bool contains_folded(QStringView hay, QStringView upper_needle) {
     const qsizetype n = upper_needle.size();
     if (n == 0 || hay.size() < n) return false;

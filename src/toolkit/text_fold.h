@@ -3,6 +3,8 @@
 // capital the way the system's locale-aware folding would have it.
 #include <QString>
 #include <QStringView>
+#include <string>
+#include <string_view>
 
 namespace ktb {
 
@@ -23,6 +25,8 @@ constexpr unsigned char ascii_lower(unsigned char c) {
 QString fold_upper_ascii(QStringView text);
 // A-Z become a-z; every other character is left as it is.
 QString fold_lower_ascii(QStringView text);
+// The same over UTF-8 bytes: A-Z become a-z, every other byte is left as it is.
+std::string fold_lower_ascii(std::string_view utf8);
 // True when `upper_needle` (already folded to upper case) occurs in `hay` with the ASCII letters folded; an
 // empty needle occurs nowhere.
 bool contains_folded(QStringView hay, QStringView upper_needle);

@@ -3,6 +3,7 @@
 #include "scan/ktbrss_dialog.h"
 #include "settings/config_dialog.h"
 #include "support/harness.h"
+#include "verify/exist_dialog.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -56,7 +57,7 @@ TEST(CaptionsFit, EveryCaptionShowsWholeInBothLanguages) {
     for (const char* lng : {"mnu_us", "mnu_fr"}) {
         h.trigger(lng);
         QWidget* windows[] = {&h.main(), &h.program().settings.dialog(), &h.program().records.seekn(),
-                              &h.program().scan.dialog()};
+                              &h.program().scan.dialog(), &h.program().verify.dialog()};
         for (QWidget* w : windows)
             EXPECT_EQ(misfits(*w), QStringList()) << lng << " " << w->objectName().toStdString();
     }
