@@ -1,4 +1,4 @@
-# Kartabel: make run | make test | make bench | make install [PREFIX=...]
+# Kartabel: make run | make test | make bench [ONLY="listing verify ..."] | make install [PREFIX=...]
 JOBS ?= 2
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -38,7 +38,7 @@ test-fast: build
 bench: deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKTB_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j$(JOBS) --target ktb_bench
-	@build-bench/ktb_bench
+	@build-bench/ktb_bench $(ONLY)
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -182,13 +183,19 @@ int main(int argc, char** argv) {
             std::printf("(%c) %s in %.1f s\n", shape.tag, made ? "generated" : "checked and reused",
                         watch.seconds());
         }
+        // Names on the command line (catalogues, settings, listing, scan, verify) run those parts alone.
+        const std::vector<std::string_view> only(argv + 1, argv + argc);
+        const auto wanted = [&](std::string_view part) {
+            return only.empty() || std::find(only.begin(), only.end(), part) != only.end();
+        };
         int failed = 0;
-        for (const Shape& shape : kShapes)
-            failed |= run_child(shape, dir);
-        failed |= ktb::bench::measure_settings_read(dir);
-        failed |= ktb::bench::measure_listing(dir, kShapes[0]);
-        failed |= ktb::bench::bench_scan(dir);
-        failed |= ktb::bench::measure_verify(dir, kShapes[0]);
+        if (wanted("catalogues"))
+            for (const Shape& shape : kShapes)
+                failed |= run_child(shape, dir);
+        if (wanted("settings")) failed |= ktb::bench::measure_settings_read(dir);
+        if (wanted("listing")) failed |= ktb::bench::measure_listing(dir, kShapes[0]);
+        if (wanted("scan")) failed |= ktb::bench::bench_scan(dir);
+        if (wanted("verify")) failed |= ktb::bench::measure_verify(dir, kShapes[0]);
         return failed;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ktb_bench: %s\n", e.what());

@@ -1,6 +1,7 @@
 #include "catalogue/catalogue.h"
 
 #include "catalogue/engine_error.h"
+#include "catalogue/in_view_order.h"
 #include "toolkit/integer.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace ktb {
 
@@ -27,6 +29,13 @@ const char* view_select(ViewKind kind) {
     return "";
 }
 
+// The same rows as a view's, in storage order.
+const char* storage_order_select(ViewKind kind) {
+    return kind == ViewKind::Selection
+               ? "SELECT id, NUM, BAS, CAT, CAP, DSP, SEL FROM record WHERE SEL = 1 ORDER BY id"
+               : "SELECT id, NUM, BAS, CAT, CAP, DSP, SEL FROM record ORDER BY id";
+}
+
 // How many rows a view has, without sorting them first.
 const char* view_count(ViewKind kind) {
     switch (kind) {
@@ -39,14 +48,6 @@ const char* view_count(ViewKind kind) {
         return "SELECT COUNT(*) FROM record WHERE id = ?1";
     }
     return "";
-}
-
-// The same rows with their contents: the view's rows, sorted first, drive the walk and each finds its
-// contents by id, so the contents never pass through a sort. The LIMIT keeps the sorted rows a stream of
-// their own that the join follows in order.
-std::string view_select_with_contents(ViewKind kind) {
-    return std::string("SELECT v.id, v.NUM, v.BAS, v.CAT, v.CAP, v.DSP, v.SEL, c.DSC FROM (") +
-           view_select(kind) + " LIMIT -1) v LEFT JOIN contents c ON c.id = v.id";
 }
 
 QString text_at(const sql::Statement& st, int col) {
@@ -336,30 +337,54 @@ void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void
         auto st = prepared(view_count(kind));
         total = st->step() ? st->int64(0) : 0;
     }
-    Row row;
     std::int64_t done = 0;
-    if (with_contents && kind == ViewKind::FullUnordered) {
-        // In storage order the records and their contents both come in id order: two sweeps side by side
-        // read them, with no look-up of each record's contents.
-        auto st = prepared(view_select(kind));
+    const std::function<void(const WalkedRecord&)> visit_counted = [&](const WalkedRecord& r) {
+        visit(r);
+        if (progress) progress(++done, total);
+    };
+    Row row;
+    if (with_contents && kind != ViewKind::Single) {
+        // The records and their contents both come in id order in storage order: two sweeps side by side
+        // read them, with no look-up of each record's contents, and an ordered view puts them back in its
+        // order. Looking each one up in the view's order costs twice as much.
+        std::optional<ContentsReader> reader;
+        const InViewOrder::Lookup lookup = [&](std::int64_t id) {
+            if (!reader) reader.emplace(*this);
+            return reader->read(id);
+        };
+        std::optional<InViewOrder> in_order;
+        if (kind != ViewKind::FullUnordered) in_order.emplace(view_ids(kind), visit_counted, lookup);
+        auto st = prepared(storage_order_select(kind));
         auto dsc = prepared("SELECT id, DSC FROM contents ORDER BY id");
         bool more = dsc->step();
         while (st->step()) {
             read_row(*st, row);
             while (more && dsc->int64(0) < row.id)
                 more = dsc->step();
-            visit(WalkedRecord{row, more && dsc->int64(0) == row.id ? dsc->text(1) : std::string_view()});
-            if (progress) progress(++done, total);
+            const std::string_view contents =
+                more && dsc->int64(0) == row.id ? dsc->text(1) : std::string_view();
+            if (in_order)
+                in_order->add(row, contents);
+            else
+                visit_counted(WalkedRecord{row, contents});
         }
+        if (in_order) in_order->finish();
         return;
     }
-    const std::string sql = with_contents ? view_select_with_contents(kind) : std::string(view_select(kind));
-    auto st = prepared(sql.c_str());
+    auto st = prepared(view_select(kind));
     while (st->step()) {
         read_row(*st, row);
-        visit(WalkedRecord{row, with_contents ? st->text(7) : std::string_view()});
-        if (progress) progress(++done, total);
+        visit_counted(WalkedRecord{row, std::string_view()});
     }
+}
+
+std::vector<std::int64_t> Catalogue::view_ids(ViewKind kind) {
+    auto st = prepared(kind == ViewKind::Selection ? "SELECT id FROM record WHERE SEL = 1 ORDER BY NUM, id"
+                                                   : "SELECT id FROM record ORDER BY NUM, id");
+    std::vector<std::int64_t> ids;
+    while (st->step())
+        ids.push_back(st->int64(0));
+    return ids;
 }
 
 void Catalogue::walk_contents(const std::function<void(std::int64_t id, std::string_view contents)>& visit,

@@ -105,6 +105,8 @@ public:
 private:
     Catalogue(QString path, sql::Database db);
     void check_layout();
+    // The ids of a view's records in its order, for a walk in storage order to put them back in it.
+    std::vector<std::int64_t> view_ids(ViewKind kind);
 
     QString path_;
     sql::Database db_;

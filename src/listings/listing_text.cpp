@@ -17,13 +17,13 @@ void pad(std::string& out, std::ptrdiff_t blanks) {
     if (blanks > 0) out.append(static_cast<std::size_t>(blanks), ' ');
 }
 
-// A number in decimal, right-aligned in `width` characters, the minus sign within them.
-void append_number(std::string& out, ListingWriter::Sum value, int width) {
+// A number in decimal, right-aligned in `width` characters, the minus sign within them. Digits taken off a
+// negative value stay negative, so the lowest value needs no special case.
+template <typename Int> void append_number(std::string& out, Int value, int width) {
     char digits[48];
     char* end = digits + sizeof digits;
     char* p = end;
     const bool negative = value < 0;
-    // Digits taken off a negative value stay negative, so the lowest value needs no special case.
     do {
         const int d = static_cast<int>(value % 10);
         *--p = static_cast<char>('0' + (d < 0 ? -d : d));
@@ -34,18 +34,34 @@ void append_number(std::string& out, ListingWriter::Sum value, int width) {
     out.append(p, end);
 }
 
-// A text cut to `width` characters and filled with blanks up to them.
+// A text cut to `width` characters and filled with blanks up to them; written as UTF-8 straight from the
+// UTF-16, as this runs for two fields of every record.
 void append_text(std::string& out, const QString& text, int width) {
-    qsizetype units = 0;
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const end = p + text.size();
     int chars = 0;
-    while (units < text.size() && chars < width) {
-        units += text[units].isHighSurrogate() && units + 1 < text.size() && text[units + 1].isLowSurrogate()
-                     ? 2
-                     : 1;
-        ++chars;
+    for (; p < end && chars < width; ++chars) {
+        char32_t c = *p++;
+        if (c >= 0xD800 && c < 0xDC00 && p < end && *p >= 0xDC00 && *p < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+        else if (c >= 0xD800 && c < 0xE000)
+            c = '?'; // half a pair, as Qt's own conversion writes it
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
     }
-    const QByteArray utf8 = QStringView(text).left(units).toUtf8();
-    out.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     pad(out, width - chars);
 }
 
@@ -72,8 +88,10 @@ void ListingWriter::add(const Row& row, std::string_view contents) {
     line_ += '\t';
     append_number(line_, dsp, kSumWidth);
     out_.write_line(line_);
-    if (kind_ == ListingKind::Detailed && out_.write_lines("\t", contents) > 0)
+    if (kind_ == ListingKind::Detailed && !contents.empty()) {
+        out_.write_lines("\t", contents);
         out_.write_line(std::string_view());
+    }
     ++count_;
     cap_ += cap;
     dsp_ += dsp;

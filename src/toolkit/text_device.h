@@ -19,17 +19,15 @@ public:
         const QByteArray u = text.toUtf8();
         write_line(std::string_view(u.constData(), static_cast<std::size_t>(u.size())));
     }
-    // Writes each line of `text` (split as the contents memo splits it) after `prefix`; returns how many.
-    virtual std::size_t write_lines(std::string_view prefix, std::string_view text) {
+    // Writes each line of `text` (split as the contents memo splits it) after `prefix`: a text that is not
+    // empty has at least one line.
+    virtual void write_lines(std::string_view prefix, std::string_view text) {
         std::string line;
-        std::size_t n = 0;
         for_each_line(text, [&](std::string_view l) {
             line.assign(prefix);
             line.append(l);
             write_line(line);
-            ++n;
         });
-        return n;
     }
     // Ends the output: the file stands under its name, the printer job is printed.
     virtual void close() = 0;

@@ -15,7 +15,6 @@
 namespace ktb {
 
 namespace {
-constexpr std::size_t kPiece = 256 * 1024;
 constexpr int kNameTries = 100;
 } // namespace
 
@@ -37,10 +36,12 @@ TextFileDevice::TextFileDevice(const QString& path) : path_(path) {
     if (fd_ < 0) fail(EEXIST);
     // A replaced file keeps its permissions; a new one has those of any new file.
     if (exists && ::fchmod(fd_, old.st_mode & 07777) != 0) fail(errno);
-    pending_.reserve(kPiece + 4096);
+    writer_ =
+        std::make_unique<WriteBehind>([this](const char* data, std::size_t size) { write_out(data, size); });
 }
 
 TextFileDevice::~TextFileDevice() {
+    writer_.reset();
     if (fd_ < 0) return;
     ::close(fd_);
     ::unlink(temp_.constData());
@@ -51,37 +52,26 @@ void TextFileDevice::fail(int error) const {
 }
 
 void TextFileDevice::write_line(std::string_view utf8) {
-    pending_.append(utf8);
-    pending_.append("\r\n", 2);
-    if (pending_.size() >= kPiece) flush();
+    writer_->write_line(utf8);
 }
 
-std::size_t TextFileDevice::write_lines(std::string_view prefix, std::string_view text) {
-    // Straight into the pending piece: the contents of a detailed listing are most of its bytes.
-    std::size_t n = 0;
-    for_each_line(text, [&](std::string_view l) {
-        pending_.append(prefix);
-        pending_.append(l);
-        pending_.append("\r\n", 2);
-        if (pending_.size() >= kPiece) flush();
-        ++n;
-    });
-    return n;
+void TextFileDevice::write_lines(std::string_view prefix, std::string_view text) {
+    writer_->write_lines(prefix, text);
 }
 
-void TextFileDevice::flush() {
-    for (std::size_t done = 0; done < pending_.size();) {
-        const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+// In the writing thread.
+void TextFileDevice::write_out(const char* data, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd_, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         // A short write is tried again: the call after it is the one that tells the cause (disk full, ...).
         if (n <= 0) fail(n < 0 ? errno : EIO);
         done += static_cast<std::size_t>(n);
     }
-    pending_.clear();
 }
 
 void TextFileDevice::close() {
-    flush();
+    writer_->finish();
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 || std::rename(temp_.constData(), final_.constData()) != 0) {

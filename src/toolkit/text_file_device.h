@@ -3,9 +3,11 @@
 // its name and renamed over it by close(), so a failure part way never leaves half a file under the name, and
 // an older file of that name stays whole until then.
 #include "toolkit/text_device.h"
+#include "toolkit/write_behind.h"
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <string>
 
 namespace ktb {
@@ -21,19 +23,18 @@ public:
 
     using TextDevice::write_line;
     void write_line(std::string_view utf8) override;
-    std::size_t write_lines(std::string_view prefix, std::string_view text) override;
+    void write_lines(std::string_view prefix, std::string_view text) override;
     void close() override;
 
 private:
-    void flush();
+    void write_out(const char* data, std::size_t size);
     [[noreturn]] void fail(int error) const;
 
     QString path_;     // the name as chosen, for the messages
     QByteArray final_; // where the file goes: the chosen name, or the file it links to
     QByteArray temp_;  // the file being written, beside it
     int fd_ = -1;
-    std::string
-        pending_; // written in large pieces: one system call per line would cost more than the listing
+    std::unique_ptr<WriteBehind> writer_; // stopped before the file is closed
 };
 
 } // namespace ktb

@@ -1,27 +1,59 @@
 #pragma once
 // The lines of a text as the contents memo shows them: CR LF, and a CR or a LF alone, end a line; a final
 // empty line does not count.
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 namespace ktb {
 
+// Contents lines are short, so their ends are looked for eight bytes at a time rather than by a search call
+// per line. The mask has the high bit of each byte of `word` that is a CR or a LF, and maybe of bytes after
+// the first such one: its lowest bit is always a true one.
+inline std::uint64_t line_end_mask(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    const std::uint64_t lf = word ^ (kOnes * '\n');
+    const std::uint64_t cr = word ^ (kOnes * '\r');
+    return ((lf - kOnes) & ~lf & kHighs) | ((cr - kOnes) & ~cr & kHighs);
+}
+
+// The first byte the mask of the eight bytes read at some place marks, counted from that place.
+inline int first_marked(std::uint64_t mask) {
+    return std::countr_zero(mask) / 8;
+}
+
+// Eight bytes at `p` in the order of the text, whatever the machine's byte order.
+inline std::uint64_t read_word(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+// The first CR or LF from `p` on, or `end`.
+inline const char* next_line_end(const char* p, const char* end) {
+    for (; end - p >= 8; p += 8)
+        if (const std::uint64_t mask = line_end_mask(read_word(p))) return p + first_marked(mask);
+    while (p < end && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+}
+
+// Where the line after the line end at `stop` begins: CR LF counts as one line end.
+inline const char* after_line_end(const char* stop, const char* end) {
+    return stop + (*stop == '\r' && stop + 1 < end && stop[1] == '\n' ? 2 : 1);
+}
+
 template <typename Visit> void for_each_line(std::string_view text, Visit&& visit) {
     const char* p = text.data();
     const char* const end = p + text.size();
-    // The next LF is looked for once and kept until the lines before it are done, so that a text of CR-only
-    // line ends is still read once; memchr makes the search fast on long contents.
-    const char* lf = nullptr;
     while (p < end) {
-        if (!lf || lf < p) {
-            lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            if (!lf) lf = end;
-        }
-        const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(lf - p)));
-        const char* stop = cr ? cr : lf;
+        const char* stop = next_line_end(p, end);
         visit(std::string_view(p, static_cast<std::size_t>(stop - p)));
         if (stop == end) return;
-        p = stop + (cr && cr + 1 == lf ? 2 : 1);
+        p = after_line_end(stop, end);
     }
 }
 

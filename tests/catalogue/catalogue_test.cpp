@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <random>
 #include <unistd.h>
 
 namespace ktb::test {
@@ -242,6 +243,42 @@ TEST(Catalogue, AWalkReadsEachRecordWithItsContentsInTheViewsOrder) {
         for (std::int64_t i = 0; i < n; ++i)
             EXPECT_EQ(told[static_cast<std::size_t>(i)], std::make_pair(i + 1, n))
                 << static_cast<int>(c.kind);
+    }
+}
+
+TEST(Catalogue, AWalkWithContentsKeepsTheViewsOrderHoweverTheNumbersLie) {
+    TempDir dir;
+    const QString path = dir.file("order.db");
+    std::mt19937 rng(11);
+    std::vector<RecordSpec> records;
+    for (int i = 0; i < 300; ++i) {
+        // Mostly rising, some a little out of place, some far, some twice; every third without contents.
+        const std::int64_t num = i % 17 == 0   ? 1000 - i
+                                 : i % 23 == 0 ? i / 2
+                                               : i + static_cast<int>(rng() % 9);
+        records.push_back(rec(num, QString::number(i), {},
+                              i % 3 == 0 ? QString() : QStringLiteral("c%1").arg(i),
+                              static_cast<std::int64_t>(rng() % 2)));
+    }
+    make_catalogue(path, records);
+    // Numbers another tool left empty or filled with text sort before and after the others.
+    exec_sql(path, "UPDATE record SET NUM = NULL WHERE id IN (5, 150);"
+                   "UPDATE record SET NUM = 'n' || id WHERE id IN (7, 200);"
+                   "UPDATE record SET NUM = 2.5 WHERE id = 9;");
+    auto cat = Catalogue::open(path);
+    for (const ViewKind kind : {ViewKind::FullOrdered, ViewKind::Selection, ViewKind::FullUnordered}) {
+        // What the view holds, in its order, each record's contents looked up alone.
+        std::vector<std::pair<std::int64_t, QString>> want;
+        cat->walk(kind, false, [&](const WalkedRecord& r) { want.emplace_back(r.row.id, QString()); });
+        for (auto& [id, contents] : want)
+            contents = cat->contents(id);
+        std::vector<std::pair<std::int64_t, QString>> got;
+        cat->walk(kind, true, [&](const WalkedRecord& r) {
+            got.emplace_back(r.row.id,
+                             QString::fromUtf8(r.contents.data(), static_cast<qsizetype>(r.contents.size())));
+        });
+        EXPECT_EQ(got, want) << static_cast<int>(kind);
+        EXPECT_GT(want.size(), 100u);
     }
 }
 

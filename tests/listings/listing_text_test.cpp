@@ -181,5 +181,15 @@ TEST_F(ListingText, NumbersAtTheEndsOfTheirRange) {
         << text;
 }
 
+TEST_F(ListingText, ALetterBeyondSixteenBitsCountsAsOneCharacter) {
+    // 29 letters, a face written with two UTF-16 units, and two more: the column keeps 31 characters.
+    const QString bas = QString(29, u'x') + QString::fromUtf8("\xf0\x9f\x98\x80") + QStringLiteral("yz");
+    const std::string text = listing({full(4, bas, QStringLiteral("img"), 10, 2, {}, 0)},
+                                     ListingKind::General, ViewKind::FullOrdered);
+    const std::string want = "    4 " + std::string(29, 'x') + "\xf0\x9f\x98\x80y" + "img        " +
+                             "          10\t           2\r\n";
+    EXPECT_NE(text.find(want), std::string::npos) << text;
+}
+
 } // namespace
 } // namespace ktb::test

@@ -12,6 +12,7 @@
 #include <QFontInfo>
 #include <QPrinter>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace ktb::test {
 namespace {
@@ -34,6 +35,10 @@ TEST(TextLines, SplitsAsTheContentsMemoShowsThem) {
         {"\r\n", L{""}},
         {"a\n\r", L{"a", ""}}, // LF then CR: two line ends
         {"\xc3\xa9t\xc3\xa9\r\nx", L{"\xc3\xa9t\xc3\xa9", "x"}},
+        // Line ends on either side of eight-byte steps, and bytes that are one off CR or LF.
+        {"abcdefgh\r\nijklmnopq\rrstuvwx\n", L{"abcdefgh", "ijklmnopq", "rstuvwx"}},
+        {"abcdefg\r\n\x0b\x0c\x0e\x09\xff\x8a\x8d", L{"abcdefg", "\x0b\x0c\x0e\x09\xff\x8a\x8d"}},
+        {"0123456789abcdef0123456789abcdef\r", L{"0123456789abcdef0123456789abcdef"}},
     };
     for (const auto& [text, want] : cases)
         EXPECT_EQ(lines_of(text), want) << testing::PrintToString(std::string(text));
@@ -42,6 +47,95 @@ TEST(TextLines, SplitsAsTheContentsMemoShowsThem) {
 QByteArray bytes_of(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// Lines split byte by byte, the plain way, to hold the quick split against.
+std::vector<std::string> lines_byte_by_byte(std::string_view text) {
+    std::vector<std::string> out;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            line += text[i];
+            continue;
+        }
+        out.push_back(line);
+        line.clear();
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+// Texts of short and long lines with every kind of line end, some with none at the end.
+std::vector<std::string> random_texts(unsigned seed, int count, int longest) {
+    std::mt19937 rng(seed);
+    const char* ends[] = {"\r\n", "\r", "\n", "\n\r"};
+    std::vector<std::string> texts;
+    for (int t = 0; t < count; ++t) {
+        std::string text;
+        const int lines = static_cast<int>(rng() % 12);
+        for (int l = 0; l < lines; ++l) {
+            const int length = static_cast<int>(rng() % (rng() % 10 == 0 ? longest : 40));
+            for (int i = 0; i < length; ++i)
+                text += static_cast<char>(i % 5 == 0 ? 0x80 + rng() % 0x80 : 'a' + rng() % 26);
+            if (l + 1 < lines || rng() % 2) text += ends[rng() % 4];
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+TEST(TextLines, SplitsAsAByteByByteReadingDoes) {
+    for (const std::string& text : random_texts(3, 2000, 100))
+        ASSERT_EQ(lines_of(text), lines_byte_by_byte(text)) << testing::PrintToString(text);
+}
+
+TEST(TextFileDevice, WritesEachLineOfATextAfterItsPrefix) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("lines.txt"));
+    // Enough to fill many pieces of the writing thread, with lines longer than a piece among them.
+    std::vector<std::string> texts = random_texts(5, 20'000, 100);
+    texts.insert(texts.begin() + 7000, "x\r\n" + std::string(300'000, 'y') + "\nz");
+    texts.insert(texts.begin() + 9000, std::string(600'000, 'w'));
+    QByteArray want;
+    {
+        TextFileDevice f(path);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const std::string prefix = i % 2 ? "\t" : "";
+            f.write_line(std::to_string(i));
+            want += QByteArray::number(static_cast<qulonglong>(i)) + "\r\n";
+            f.write_lines(prefix, texts[i]);
+            for (const std::string& line : lines_byte_by_byte(texts[i]))
+                want += QByteArray::fromStdString(prefix + line + "\r\n");
+        }
+        f.close();
+    }
+    const QByteArray got = bytes_of(path);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
+}
+
+TEST(TextFileDevice, AFailedWriteOfLinesIsTheErrorAndLeavesNothing) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("list.txt"));
+    const std::string text = std::string(50, 'x') + "\r\n";
+    std::string many;
+    for (int i = 0; i < 1000; ++i)
+        many += text;
+    {
+        FileSizeCap cap(100'000);
+        ASSERT_TRUE(cap.ok());
+        try {
+            TextFileDevice f(path);
+            for (int i = 0; i < 1000; ++i)
+                f.write_lines("\t", many);
+            f.close();
+            FAIL() << "no error";
+        } catch (const LocalizedError& e) {
+            EXPECT_TRUE(e.text(Language::English).contains(QStringLiteral("too large"), Qt::CaseInsensitive));
+        }
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(TextFileDevice, WritesUtf8LinesEndingInCrLf) {
