@@ -81,9 +81,9 @@ int measure_listing(const std::string& dir, const Shape& shape) {
     // The first run brings the file into the page cache for both.
     int dumped = std::system(dump.c_str());
     const auto catalogue = Catalogue::open(QString::fromStdString(db));
-    // The best of three of each, taken in turns, so that a burst of other work on the machine weighs on
+    // The best of five of each, taken in turns, so that a burst of other work on the machine weighs on
     // neither alone.
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;
     double dump_s = 1e9, listing_s = 1e9;
     for (int round = 0; round < kRounds && dumped == 0; ++round) {
         const auto dump_start = std::chrono::steady_clock::now();
@@ -110,9 +110,8 @@ int measure_listing(const std::string& dir, const Shape& shape) {
     std::remove(out.c_str());
 
     std::printf("(%c) detailed text listing %.2f s vs sqlite3 dump of the contents %.2f s = %.2fx (goal "
-                "1.5x), best of "
-                "3\n",
-                shape.tag, listing_s, dump_s, dump_s > 0 ? listing_s / dump_s : 0.0);
+                "1.5x), best of %d\n",
+                shape.tag, listing_s, dump_s, dump_s > 0 ? listing_s / dump_s : 0.0, kRounds);
     for (const std::string& p : problems)
         std::printf("    check failed: %s\n", p.c_str());
     return problems.empty() ? 0 : 1;

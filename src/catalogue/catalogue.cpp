@@ -379,9 +379,30 @@ void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void
 }
 
 std::vector<std::int64_t> Catalogue::view_ids(ViewKind kind) {
-    auto st = prepared(kind == ViewKind::Selection ? "SELECT id FROM record WHERE SEL = 1 ORDER BY NUM, id"
-                                                   : "SELECT id FROM record ORDER BY NUM, id");
+    const bool selection = kind == ViewKind::Selection;
+    std::vector<std::pair<std::int64_t, std::int64_t>> keys; // number, id
+    {
+        // Numbers that are all integers are sorted here, in a fraction of the time the engine takes.
+        auto st = prepared(selection ? "SELECT NUM, id FROM record WHERE SEL = 1 ORDER BY id"
+                                     : "SELECT NUM, id FROM record ORDER BY id");
+        bool integers = true;
+        while (integers && st->step()) {
+            integers = st->isInteger(0);
+            keys.emplace_back(st->int64(0), st->int64(1));
+        }
+        if (!integers) keys.clear();
+    }
     std::vector<std::int64_t> ids;
+    if (!keys.empty()) {
+        std::sort(keys.begin(), keys.end());
+        ids.reserve(keys.size());
+        for (const auto& key : keys)
+            ids.push_back(key.second);
+        return ids;
+    }
+    // Empty numbers and numbers of other kinds sort by the engine's rules.
+    auto st = prepared(selection ? "SELECT id FROM record WHERE SEL = 1 ORDER BY NUM, id"
+                                 : "SELECT id FROM record ORDER BY NUM, id");
     while (st->step())
         ids.push_back(st->int64(0));
     return ids;

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace ktb {
 
-// Contents lines are short, so their ends are looked for eight bytes at a time rather than by a search call
+// Contents lines are short, so their ends are looked for sixteen bytes at a time rather than by a search call
 // per line. The mask has the high bit of each byte of `word` that is a CR or a LF, and maybe of bytes after
 // the first such one: its lowest bit is always a true one.
 inline std::uint64_t line_end_mask(std::uint64_t word) {
@@ -32,10 +35,24 @@ inline std::uint64_t read_word(const char* p) {
     return word;
 }
 
+// The place (0 to 15) of the first CR or LF among the sixteen bytes at `p`, or 16 when there is none.
+inline int first_line_end16(const char* p) {
+#ifdef __SSE2__
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int mask = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+    return mask != 0 ? std::countr_zero(static_cast<unsigned>(mask)) : 16;
+#else
+    if (const std::uint64_t mask = line_end_mask(read_word(p))) return first_marked(mask);
+    const std::uint64_t mask = line_end_mask(read_word(p + 8));
+    return mask != 0 ? 8 + first_marked(mask) : 16;
+#endif
+}
+
 // The first CR or LF from `p` on, or `end`.
 inline const char* next_line_end(const char* p, const char* end) {
-    for (; end - p >= 8; p += 8)
-        if (const std::uint64_t mask = line_end_mask(read_word(p))) return p + first_marked(mask);
+    for (; end - p >= 16; p += 16)
+        if (const int at = first_line_end16(p); at < 16) return p + at;
     while (p < end && *p != '\n' && *p != '\r')
         ++p;
     return p;

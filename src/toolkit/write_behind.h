@@ -2,17 +2,12 @@
 // Lines written out by a thread of their own: the caller hands over a line, or a text whose lines each get
 // a prefix, and goes on while the other thread splits the texts into lines and writes them. A listing then
 // costs about what reading the catalogue costs, not that plus the writing.
-#include <condition_variable>
+#include "toolkit/work_behind.h"
+
 #include <cstddef>
-#include <deque>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
 namespace ktb {
 
@@ -23,7 +18,7 @@ public:
     using Sink = std::function<void(const char* data, std::size_t size)>;
     explicit WriteBehind(Sink sink);
     // Stops the writing thread; what was not written yet is dropped.
-    ~WriteBehind();
+    ~WriteBehind() = default;
     WriteBehind(const WriteBehind&) = delete;
     WriteBehind& operator=(const WriteBehind&) = delete;
 
@@ -37,28 +32,15 @@ public:
 
 private:
     void put(char kind, std::string_view prefix, std::string_view data);
-    void hand_over();
-    void run();
-    void write_chunk(const std::string& chunk);
+    void write_chunk(std::string_view chunk);
     void put_out(const char* data, std::size_t size);
     void flush();
 
     Sink sink_;
-    std::string filling_; // the chunk the caller fills
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::string> full_;   // chunks waiting for the writer
-    std::vector<std::string> spare_; // written chunks, kept for their memory
-    bool ending_ = false;
-    bool dropping_ = false;
-    std::exception_ptr error_;
-
-    // The writing thread's own: the output gathered for the next call of the sink.
+    // The output gathered for the next call of the sink: the writing thread's alone until it ends.
     std::unique_ptr<char[]> out_;
     std::size_t used_ = 0;
-
-    std::thread writer_;
+    WorkBehind work_; // last: its thread stops before the rest goes
 };
 
 } // namespace ktb

@@ -35,7 +35,7 @@ TEST(TextLines, SplitsAsTheContentsMemoShowsThem) {
         {"\r\n", L{""}},
         {"a\n\r", L{"a", ""}}, // LF then CR: two line ends
         {"\xc3\xa9t\xc3\xa9\r\nx", L{"\xc3\xa9t\xc3\xa9", "x"}},
-        // Line ends on either side of eight-byte steps, and bytes that are one off CR or LF.
+        // Line ends on either side of the steps of the quick search, and bytes that are one off CR or LF.
         {"abcdefgh\r\nijklmnopq\rrstuvwx\n", L{"abcdefgh", "ijklmnopq", "rstuvwx"}},
         {"abcdefg\r\n\x0b\x0c\x0e\x09\xff\x8a\x8d", L{"abcdefg", "\x0b\x0c\x0e\x09\xff\x8a\x8d"}},
         {"0123456789abcdef0123456789abcdef\r", L{"0123456789abcdef0123456789abcdef"}},
