@@ -261,25 +261,29 @@ TEST(Catalogue, AWalkWithContentsKeepsTheViewsOrderHoweverTheNumbersLie) {
                               static_cast<std::int64_t>(rng() % 2)));
     }
     make_catalogue(path, records);
+    const auto walks_agree = [&](const char* numbers) {
+        auto cat = Catalogue::open(path);
+        for (const ViewKind kind : {ViewKind::FullOrdered, ViewKind::Selection, ViewKind::FullUnordered}) {
+            // What the view holds, in its order, each record's contents looked up alone.
+            std::vector<std::pair<std::int64_t, QString>> want;
+            cat->walk(kind, false, [&](const WalkedRecord& r) { want.emplace_back(r.row.id, QString()); });
+            for (auto& [id, contents] : want)
+                contents = cat->contents(id);
+            std::vector<std::pair<std::int64_t, QString>> got;
+            cat->walk(kind, true, [&](const WalkedRecord& r) {
+                got.emplace_back(r.row.id, QString::fromUtf8(r.contents.data(),
+                                                             static_cast<qsizetype>(r.contents.size())));
+            });
+            EXPECT_EQ(got, want) << numbers << ", view " << static_cast<int>(kind);
+            EXPECT_GT(want.size(), 100u);
+        }
+    };
+    walks_agree("integers, some twice");
     // Numbers another tool left empty or filled with text sort before and after the others.
     exec_sql(path, "UPDATE record SET NUM = NULL WHERE id IN (5, 150);"
                    "UPDATE record SET NUM = 'n' || id WHERE id IN (7, 200);"
                    "UPDATE record SET NUM = 2.5 WHERE id = 9;");
-    auto cat = Catalogue::open(path);
-    for (const ViewKind kind : {ViewKind::FullOrdered, ViewKind::Selection, ViewKind::FullUnordered}) {
-        // What the view holds, in its order, each record's contents looked up alone.
-        std::vector<std::pair<std::int64_t, QString>> want;
-        cat->walk(kind, false, [&](const WalkedRecord& r) { want.emplace_back(r.row.id, QString()); });
-        for (auto& [id, contents] : want)
-            contents = cat->contents(id);
-        std::vector<std::pair<std::int64_t, QString>> got;
-        cat->walk(kind, true, [&](const WalkedRecord& r) {
-            got.emplace_back(r.row.id,
-                             QString::fromUtf8(r.contents.data(), static_cast<qsizetype>(r.contents.size())));
-        });
-        EXPECT_EQ(got, want) << static_cast<int>(kind);
-        EXPECT_GT(want.size(), 100u);
-    }
+    walks_agree("empty, text and real numbers among them");
 }
 
 } // namespace
