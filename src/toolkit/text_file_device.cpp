@@ -59,7 +59,7 @@ void TextFileDevice::write_lines(std::string_view prefix, std::string_view text)
     writer_->write_lines(prefix, text);
 }
 
-// In the writing thread.
+// In the writing thread, and from close() for the last piece.
 void TextFileDevice::write_out(const char* data, std::size_t size) {
     for (std::size_t done = 0; done < size;) {
         const ssize_t n = ::write(fd_, data + done, size - done);

@@ -13,8 +13,8 @@ namespace ktb {
 
 class WriteBehind {
 public:
-    // `sink` takes each piece of the output, in order, in the writing thread; what it throws ends the
-    // writing, and reaches the caller from a later call or from finish().
+    // `sink` takes each piece of the output, in order: in the writing thread, and the last piece from
+    // finish(). What it throws ends the writing, and reaches the caller from a later call or from finish().
     using Sink = std::function<void(const char* data, std::size_t size)>;
     explicit WriteBehind(Sink sink);
     // Stops the writing thread; what was not written yet is dropped.
