@@ -85,6 +85,25 @@ std::vector<std::string> random_texts(unsigned seed, int count, int longest) {
     return texts;
 }
 
+// The eight-byte search that stands in where the machine has no sixteen-byte compare.
+TEST(TextLines, TheEightByteSearchFindsTheFirstLineEnd) {
+    std::mt19937 rng(9);
+    const char bytes[] = {'a', '\r', '\n', '\x8a', '\x8d', '\x0b', '\x0c', '\x0e', '\x09', '\xff', '\0'};
+    for (int t = 0; t < 100'000; ++t) {
+        char word[8];
+        for (char& c : word)
+            c = bytes[rng() % sizeof bytes];
+        int want = -1;
+        for (int i = 0; i < 8 && want < 0; ++i)
+            if (word[i] == '\r' || word[i] == '\n') want = i;
+        const std::uint64_t mask = line_end_mask(read_word(word));
+        ASSERT_EQ(mask != 0, want >= 0) << testing::PrintToString(std::string(word, 8));
+        if (want >= 0) {
+            ASSERT_EQ(first_marked(mask), want) << testing::PrintToString(std::string(word, 8));
+        }
+    }
+}
+
 TEST(TextLines, SplitsAsAByteByByteReadingDoes) {
     for (const std::string& text : random_texts(3, 2000, 100))
         ASSERT_EQ(lines_of(text), lines_byte_by_byte(text)) << testing::PrintToString(text);
