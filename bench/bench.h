@@ -23,6 +23,8 @@ struct Shape {
 std::string table_name(const Shape& shape);
 std::string catalogue_path(const std::string& dir, const Shape& shape);
 std::string text_path(const std::string& dir, const Shape& shape);
+// The lines of a text file, counted by their LF.
+std::int64_t text_lines(const std::string& path);
 
 // Writes the catalogue and the text file unless both are there with the right counts of records and lines.
 // Returns true when it wrote them.

@@ -204,17 +204,6 @@ Counts catalogue_counts(const std::string& path) {
     return c;
 }
 
-std::int64_t text_lines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> buf(1 << 20);
-    std::int64_t n = 0;
-    while (in) {
-        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        n += std::count(buf.begin(), buf.begin() + in.gcount(), '\n');
-    }
-    return n;
-}
-
 bool already_there(const std::string& dir, const Shape& shape) {
     namespace fs = std::filesystem;
     if (!fs::exists(catalogue_path(dir, shape)) || !fs::exists(text_path(dir, shape))) return false;
@@ -228,6 +217,17 @@ bool already_there(const std::string& dir, const Shape& shape) {
 }
 
 } // namespace
+
+std::int64_t text_lines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> buf(1 << 20);
+    std::int64_t n = 0;
+    while (in) {
+        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        n += std::count(buf.begin(), buf.begin() + in.gcount(), '\n');
+    }
+    return n;
+}
 
 std::string table_name(const Shape& shape) {
     return std::string("bench_") + shape.tag;

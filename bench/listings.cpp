@@ -34,13 +34,7 @@ std::string quoted(const std::string& s) {
 
 // The lines of a file, counted by their ends, and its last line.
 std::int64_t count_lines(const std::string& path, std::string& last) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> buf(1 << 20);
-    std::int64_t n = 0;
-    while (in) {
-        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        n += std::count(buf.begin(), buf.begin() + in.gcount(), '\n');
-    }
+    const std::int64_t n = text_lines(path);
     std::ifstream end(path, std::ios::binary | std::ios::ate);
     const std::streamoff size = end.tellg();
     const std::streamoff from = size > 512 ? size - 512 : 0;
