@@ -5,8 +5,8 @@
 #include "scan.h"
 #include "verify.h"
 
-#include "catalogue/query.h"
-#include "records/navigation.h"
+#include "core/catalogue/query.h"
+#include "core/records/navigation.h"
 
 #include <QDir>
 #include <QString>

@@ -2,8 +2,8 @@
 // lines, Count and Round.
 #include "bench.h"
 
-#include "catalogue/query.h"
-#include "records/bulk_runs.h"
+#include "core/catalogue/query.h"
+#include "core/records/bulk_runs.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,8 +2,8 @@
 // music, sources and papers, stored as contents lines below the volume root.
 #include "bench.h"
 
-#include "catalogue/catalogue.h"
-#include "catalogue/sqlite.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/sqlite.h"
 
 #include <QString>
 #include <algorithm>

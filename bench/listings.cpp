@@ -2,10 +2,10 @@
 // same file, which reads the same bytes and does nothing else with them.
 #include "bench.h"
 
-#include "catalogue/catalogue.h"
-#include "listings/listing_text.h"
-#include "texts/messages.h"
-#include "toolkit/text_file_device.h"
+#include "core/base/text_file_device.h"
+#include "core/catalogue/catalogue.h"
+#include "core/listings/listing_text.h"
+#include "core/texts/messages.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,7 +2,7 @@
 // contents lines, against `find` reading the same tree.
 #include "scan.h"
 
-#include "scan/walk.h"
+#include "core/scan/walk.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,7 +2,7 @@
 // them takes.
 #include "bench.h"
 
-#include "session/cfg_file.h"
+#include "core/settings/cfg_file.h"
 
 #include <QFile>
 #include <QString>

@@ -2,11 +2,11 @@
 // the large catalogue's contents, against the Find that searches every contents line of the same catalogue.
 #include "verify.h"
 
-#include "catalogue/query.h"
-#include "records/navigation.h"
-#include "toolkit/text_fold.h"
-#include "verify/file_list.h"
-#include "verify/verify_view.h"
+#include "core/base/text_fold.h"
+#include "core/catalogue/query.h"
+#include "core/records/navigation.h"
+#include "core/verify/file_list.h"
+#include "core/verify/verify_view.h"
 
 #include <QElapsedTimer>
 #include <QString>

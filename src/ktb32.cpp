@@ -1,7 +1,7 @@
 // Kartabel: a catalogue of removable media.
-#include "app/main_texts.h"
-#include "app/program.h"
-#include "toolkit/qt_dialogs.h"
+#include "gui/app/main_texts.h"
+#include "gui/app/program.h"
+#include "gui/toolkit/qt_dialogs.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "support/fixtures.h"
 
-#include "catalogue/catalogue.h"
+#include "core/catalogue/catalogue.h"
 
 #include <QProcess>
 #include <QRegularExpression>

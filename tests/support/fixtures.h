@@ -1,6 +1,6 @@
 #pragma once
 // Helpers that tests share: a temporary folder and small catalogues made in it.
-#include "catalogue/record.h"
+#include "core/catalogue/record.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "support/harness.h"
 
-#include "session/cfg_file.h"
+#include "core/settings/cfg_file.h"
 
 #include <QDialog>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 // The whole program built in a test, with scripted answers in place of the person.
-#include "app/program.h"
+#include "gui/app/program.h"
 #include "support/fixtures.h"
-#include "toolkit/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,0 +1,129 @@
+#include "core/base/directory.h"
+
+#include "core/base/text_fold.h"
+
+#include <QString>
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace ktb {
+
+namespace {
+
+EntryType entry_type(unsigned char d_type) {
+    switch (d_type) {
+    case DT_REG:
+        return EntryType::File;
+    case DT_DIR:
+        return EntryType::Directory;
+    case DT_LNK:
+        return EntryType::Link;
+    default:
+        return EntryType::Other;
+    }
+}
+
+EntryType mode_type(mode_t mode) {
+    if (S_ISREG(mode)) return EntryType::File;
+    if (S_ISDIR(mode)) return EntryType::Directory;
+    if (S_ISLNK(mode)) return EntryType::Link;
+    return EntryType::Other;
+}
+
+} // namespace
+
+DirectoryError::DirectoryError(const std::string& path, int error)
+    : LocalizedError(Msg::unreadable_folder, QString::fromUtf8(valid_utf8(path)),
+                     QString::fromStdString(std::generic_category().message(error))),
+      path_(path), error_(error) {}
+
+Directory::Directory(const std::string& path, bool follow_link) : path_(path), dir_(nullptr) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) throw DirectoryError(path, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw DirectoryError(path, err);
+    }
+    device_ = st.st_dev;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        const int err = errno;
+        ::close(fd);
+        throw DirectoryError(path, err);
+    }
+    dir_ = d;
+}
+
+Directory::~Directory() {
+    if (dir_) ::closedir(static_cast<DIR*>(dir_));
+}
+
+std::vector<DirEntry> Directory::read() {
+    DIR* d = static_cast<DIR*>(dir_);
+    std::vector<DirEntry> out;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(d);
+        if (!e) {
+            if (errno != 0) throw DirectoryError(path_, errno);
+            break;
+        }
+        const std::string_view name(e->d_name);
+        if (name == "." || name == "..") continue;
+        EntryType type = entry_type(e->d_type);
+        if (e->d_type == DT_UNKNOWN) {
+            // Only where the file system keeps no type in its entries; a link still counts as no folder.
+            struct stat st {};
+            type = ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? mode_type(st.st_mode)
+                                                                                   : EntryType::Other;
+        }
+        const bool directory = type == EntryType::Directory;
+        DirEntry entry;
+        entry.name.assign(name);
+        entry.directory = directory;
+        entry.type = type;
+        const std::string shown = valid_utf8(name);
+        entry.text = directory ? "[" + shown + "]" : shown;
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+bool list_less(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char ca = ascii_lower(static_cast<unsigned char>(a[i]));
+        const unsigned char cb = ascii_lower(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca < cb;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+void sort_listing(std::vector<DirEntry>& entries) {
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return list_less(a.text, b.text); });
+}
+
+std::vector<DirEntry> read_directory(const std::string& path) {
+    Directory dir(path);
+    std::vector<DirEntry> entries = dir.read();
+    sort_listing(entries);
+    return entries;
+}
+
+std::string valid_utf8(std::string_view name) {
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(name);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toStdString();
+}
+
+} // namespace ktb

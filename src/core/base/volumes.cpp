@@ -1,0 +1,112 @@
+#include "core/base/volumes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <sys/statvfs.h>
+
+namespace ktb {
+
+namespace {
+
+bool under(const QString& root, const QString& folder) {
+    return root == folder || root.startsWith(folder + u'/');
+}
+
+// Where the desktop mounts the media a person plugs in.
+bool media_folder(const QString& root) {
+    return under(root, QStringLiteral("/media")) || under(root, QStringLiteral("/run/media"));
+}
+
+// The device's own word, from the kernel: a partition asks the disk it belongs to.
+bool removable_device(const QByteArray& device) {
+    if (!device.startsWith("/dev/")) return false;
+    const QString name = QFileInfo(QString::fromLocal8Bit(device)).canonicalFilePath().section(u'/', -1);
+    if (name.isEmpty()) return false;
+    const QString base = QStringLiteral("/sys/class/block/") + name;
+    for (const QString& flag :
+         {base + QStringLiteral("/removable"), base + QStringLiteral("/../removable")}) {
+        QFile f(flag);
+        if (f.open(QIODevice::ReadOnly)) return f.readAll().trimmed() == "1";
+    }
+    return false;
+}
+
+} // namespace
+
+bool is_pseudo_file_system(const QString& type) {
+    constexpr const char* kPseudo[] = {
+        "autofs",     "binfmt_misc", "bpf",       "cgroup",     "cgroup2",    "configfs",
+        "debugfs",    "devpts",      "devtmpfs",  "efivarfs",   "fusectl",    "fuse.gvfsd-fuse",
+        "fuse.lxcfs", "fuse.portal", "hugetlbfs", "mqueue",     "nsfs",       "overlay",
+        "proc",       "pstore",      "ramfs",     "rpc_pipefs", "securityfs", "selinuxfs",
+        "squashfs",   "sysfs",       "tmpfs",     "tracefs"};
+    return std::any_of(std::begin(kPseudo), std::end(kPseudo),
+                       [&](const char* p) { return type == QLatin1String(p); });
+}
+
+std::vector<Volume> scannable_volumes(std::vector<Mount> mounts) {
+    std::vector<Volume> out;
+    std::set<QString> seen;
+    for (const Mount& m : mounts) {
+        const QString root = QDir::cleanPath(m.root);
+        const bool wanted =
+            root == QLatin1String("/") || media_folder(root) || under(root, QStringLiteral("/mnt"));
+        if (!wanted || is_pseudo_file_system(m.type) || !seen.insert(root).second) continue;
+        out.push_back(Volume{root, m.label, m.removable || media_folder(root)});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Volume& a, const Volume& b) {
+        if (a.removable != b.removable) return a.removable;
+        return a.root < b.root;
+    });
+    return out;
+}
+
+QString volume_text(const Volume& volume) {
+    const QString name = volume.label.isEmpty() ? volume.root.section(u'/', -1) : volume.label;
+    return name.isEmpty() ? volume.root : QStringLiteral("%1 (%2)").arg(name, volume.root);
+}
+
+int volume_of(const std::vector<Volume>& volumes, const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    int best = -1;
+    qsizetype best_length = -1;
+    for (std::size_t i = 0; i < volumes.size(); ++i) {
+        const QString& root = volumes[i].root;
+        const bool holds = root == QLatin1String("/") ? clean.startsWith(u'/') : under(clean, root);
+        if (holds && root.size() > best_length) {
+            best = static_cast<int>(i);
+            best_length = root.size();
+        }
+    }
+    return best;
+}
+
+std::vector<Volume> mounted_volumes() {
+    std::vector<Mount> mounts;
+    for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
+        if (!s.isValid()) continue;
+        mounts.push_back(Mount{s.rootPath(), QString::fromLatin1(s.fileSystemType()), s.name(),
+                               removable_device(s.device())});
+    }
+    return scannable_volumes(std::move(mounts));
+}
+
+VolumeSpace volume_space(const QString& root) {
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(root).constData(), &st) != 0) return {};
+    // Products in 64 bits without sign, held to the largest signed value however large the volume.
+    auto bytes = [&](unsigned long long blocks) {
+        const unsigned long long unit = st.f_frsize ? st.f_frsize : st.f_bsize;
+        constexpr auto kMax = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
+        if (unit != 0 && blocks > kMax / unit) return std::numeric_limits<std::int64_t>::max();
+        return static_cast<std::int64_t>(blocks * unit);
+    };
+    return VolumeSpace{bytes(st.f_blocks), bytes(st.f_bavail)};
+}
+
+} // namespace ktb

@@ -1,0 +1,120 @@
+#pragma once
+// The open catalogue file: the one connection to it, its prepared statements and its transactions. Everything
+// that reads or changes records goes through here.
+#include "core/catalogue/record.h"
+#include "core/catalogue/sqlite.h"
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace ktb {
+
+enum class ViewKind { FullOrdered, FullUnordered, Selection, Single };
+
+inline constexpr std::int64_t kApplicationId = 1263747632; // marks a Kartabel catalogue
+inline constexpr std::int64_t kLayoutVersion = 1;
+inline constexpr std::int64_t kPageSize = 65536; // of a catalogue this program creates
+
+// A record as stored: the raw value of each of its seven fields, to tell whether anyone changed it since.
+using StoredRecord = std::array<sql::Value, kFieldCount>;
+
+// One record as a walk over a whole view sees it: its short fields and, when asked for, its contents as the
+// stored UTF-8 bytes.
+struct WalkedRecord {
+    const Row& row;
+    std::string_view contents;
+};
+
+class Catalogue {
+public:
+    // Opens a catalogue file after checking, before anything else changes, that it is a whole Kartabel
+    // catalogue of a layout this program knows; the errors name the file and say what is wrong with it.
+    static std::unique_ptr<Catalogue> open(const QString& path);
+    // Creates an empty catalogue file, which must not exist yet, and keeps it open. A failure part way leaves
+    // no file behind.
+    static std::unique_ptr<Catalogue> create(const QString& path);
+
+    const QString& path() const { return path_; }
+    // The folder of the file, ending with '/'.
+    QString dir() const;
+    // The file name without folder and extension.
+    QString table() const;
+    sql::Database& db() { return db_; }
+
+    // A statement prepared once and kept; the handle resets it when it goes out of use.
+    class Prepared {
+    public:
+        explicit Prepared(sql::Statement& st) : st_(st) {}
+        ~Prepared() { st_.reset(); }
+        Prepared(const Prepared&) = delete;
+        Prepared& operator=(const Prepared&) = delete;
+        sql::Statement* operator->() const { return &st_; }
+        sql::Statement& operator*() const { return st_; }
+
+    private:
+        sql::Statement& st_;
+    };
+    Prepared prepared(const char* sql);
+
+    // The rows of a view in its order; `key` is the record id for the single-record view.
+    std::vector<Row> rows(ViewKind kind, std::int64_t key = 0);
+    // The contents of a record, empty when it has none.
+    QString contents(std::int64_t id);
+    // Reads the contents of one record after another as the stored UTF-8 bytes; each read stays valid until
+    // the next.
+    class ContentsReader {
+    public:
+        explicit ContentsReader(Catalogue& c)
+            : st_(c.db_.prepare("SELECT DSC FROM contents WHERE id = ?1")) {}
+        std::string_view read(std::int64_t id);
+
+    private:
+        sql::Statement st_;
+    };
+    // The record as stored; nullopt when there is no such record.
+    std::optional<StoredRecord> stored(std::int64_t id);
+
+    // Adds a record holding `values` (unset fields empty) and returns its id.
+    std::int64_t insert(const FieldChanges& values);
+    // Writes the changed fields of record `id`, provided it is still stored as `original`; otherwise nothing
+    // is written and the error says that another program changed or deleted it.
+    void update(std::int64_t id, const StoredRecord& original, const FieldChanges& changes);
+    // Deletes a record with its contents.
+    void remove(std::int64_t id);
+
+    // Calls `visit` for every record of a view, in the view's order, reading every contents in the same pass
+    // when `with_contents` is set. `progress(done, total)` is told after each record.
+    using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
+    void walk(ViewKind kind, bool with_contents, const std::function<void(const WalkedRecord&)>& visit,
+              const Progress& progress = {});
+    // Calls `visit` with the id and the contents, as the stored UTF-8 bytes, of every record that has any, in
+    // storage order: one sweep of the contents alone, for a walk that knows its records already.
+    // `progress(done, total)` is told after each, counted against the number of records.
+    void walk_contents(const std::function<void(std::int64_t id, std::string_view contents)>& visit,
+                       const Progress& progress = {});
+    // Sets `field` of every record of a view to what `decide` returns for it (nothing: left as it is), in one
+    // transaction: the change applies whole or not at all. A record that holds the value already is not
+    // written again.
+    void update_all(ViewKind kind, int field, bool with_contents,
+                    const std::function<std::optional<std::int64_t>(const WalkedRecord&)>& decide,
+                    const Progress& progress = {});
+
+private:
+    Catalogue(QString path, sql::Database db);
+    void check_layout();
+    // The ids of a view's records in its order, for a walk in storage order to put them back in it.
+    std::vector<std::int64_t> view_ids(ViewKind kind);
+
+    QString path_;
+    sql::Database db_;
+    std::map<std::string, std::unique_ptr<sql::Statement>, std::less<>> statements_;
+};
+
+// Checks a value typed for a field as the engine stores it; throws an error naming the field when it does
+// not fit (a number field holding text, a text longer than its field).
+void validate_field(int pos, const QString& text);
+
+} // namespace ktb

@@ -1,0 +1,64 @@
+#include "core/catalogue/in_view_order.h"
+
+#include <algorithm>
+
+namespace ktb {
+
+InViewOrder::InViewOrder(const std::vector<std::int64_t>& order, const Visit& visit, const Lookup& lookup,
+                         std::size_t copy_bound)
+    : slot_at_(order.size(), kNone), visit_(visit), lookup_(lookup), copy_bound_(copy_bound) {
+    by_id_.reserve(order.size());
+    for (std::size_t place = 0; place < order.size(); ++place)
+        by_id_.emplace_back(order[place], static_cast<std::uint32_t>(place));
+    std::sort(by_id_.begin(), by_id_.end());
+}
+
+void InViewOrder::add(const Row& row, std::string_view contents) {
+    while (seen_ < by_id_.size() && by_id_[seen_].first < row.id)
+        ++seen_;
+    if (seen_ == by_id_.size() || by_id_[seen_].first != row.id) return;
+    const std::uint32_t place = by_id_[seen_++].second;
+    if (place == next_) {
+        visit_(WalkedRecord{row, contents});
+        ++next_;
+        visit_due();
+        return;
+    }
+    std::uint32_t slot;
+    if (free_slots_.empty()) {
+        slot = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    } else {
+        slot = free_slots_.back();
+        free_slots_.pop_back();
+    }
+    Waiting& w = slots_[slot];
+    w.row = row;
+    w.copied = copied_bytes_ + contents.size() <= copy_bound_;
+    if (w.copied) {
+        w.contents.assign(contents);
+        copied_bytes_ += contents.size();
+    }
+    slot_at_[place] = slot;
+}
+
+void InViewOrder::visit_waiting(std::uint32_t slot) {
+    Waiting& w = slots_[slot];
+    visit_(WalkedRecord{w.row, w.copied ? std::string_view(w.contents) : lookup_(w.row.id)});
+    if (w.copied) copied_bytes_ -= w.contents.size();
+    // A copy of a long contents does not keep its memory once its record is visited.
+    if (w.contents.capacity() > 64 * 1024) std::string().swap(w.contents);
+    free_slots_.push_back(slot);
+}
+
+void InViewOrder::visit_due() {
+    for (; next_ < slot_at_.size() && slot_at_[next_] != kNone; ++next_)
+        visit_waiting(std::exchange(slot_at_[next_], kNone));
+}
+
+void InViewOrder::finish() {
+    for (; next_ < slot_at_.size(); ++next_)
+        if (slot_at_[next_] != kNone) visit_waiting(std::exchange(slot_at_[next_], kNone));
+}
+
+} // namespace ktb

@@ -1,0 +1,75 @@
+#include "core/catalogue/open_catalogue.h"
+
+#include <stdexcept>
+
+namespace ktb {
+
+OpenCatalogue::OpenCatalogue(QObject* parent) : QObject(parent) {}
+
+// The cursor lets go of the catalogue before the catalogue itself goes.
+OpenCatalogue::~OpenCatalogue() {
+    cursor_.close();
+}
+
+Catalogue& OpenCatalogue::catalogue() const {
+    if (!catalogue_) throw std::logic_error("no catalogue is open");
+    return *catalogue_;
+}
+
+QString OpenCatalogue::cur_dir() const {
+    return catalogue_ ? catalogue_->dir() : QString();
+}
+
+QString OpenCatalogue::cur_table() const {
+    return catalogue_ ? catalogue_->table() : QString();
+}
+
+void OpenCatalogue::open(const QString& path) {
+    take(Catalogue::open(path));
+}
+
+void OpenCatalogue::create(const QString& path) {
+    take(Catalogue::create(path));
+}
+
+void OpenCatalogue::take(std::unique_ptr<Catalogue> next) {
+    cursor_.open(*next, ViewKind::FullOrdered);
+    catalogue_ = std::move(next);
+    sel_view_ = false;
+    emit opened();
+    emit viewChanged();
+}
+
+void OpenCatalogue::show(ViewKind kind, std::int64_t key) {
+    cursor_.open(catalogue(), kind, key);
+    if (kind != ViewKind::Single) sel_view_ = kind == ViewKind::Selection;
+    emit viewChanged();
+}
+
+void OpenCatalogue::open_full_view(bool ordered) {
+    show(ordered ? ViewKind::FullOrdered : ViewKind::FullUnordered);
+}
+
+void OpenCatalogue::open_selection_view() {
+    show(ViewKind::Selection);
+}
+
+void OpenCatalogue::open_single_view(std::int64_t id) {
+    show(ViewKind::Single, id);
+}
+
+void OpenCatalogue::leave_single_view() {
+    try {
+        if (sel_view_)
+            open_selection_view();
+        else
+            open_full_view(true);
+    } catch (...) {
+        // No view rather than a locked window: the person reads the error and opens a view again.
+        cursor_.close();
+        emit viewChanged();
+        throw;
+    }
+}
+
+} // namespace ktb

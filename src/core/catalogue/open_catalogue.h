@@ -1,0 +1,63 @@
+#pragma once
+// The one owner of the open catalogue: the catalogue file, the view the main window shows of it, and which
+// view that is. Windows listen to it; nothing else opens the file.
+#include "core/catalogue/query.h"
+
+#include <QObject>
+#include <memory>
+
+namespace ktb {
+
+class OpenCatalogue : public QObject {
+    Q_OBJECT
+public:
+    explicit OpenCatalogue(QObject* parent = nullptr);
+    ~OpenCatalogue() override;
+
+    bool isOpen() const { return catalogue_ != nullptr; }
+    // The open catalogue; an error when none is open.
+    Catalogue& catalogue() const;
+    // The current view: its result set and cursor.
+    Query& cursor() { return cursor_; }
+    const Query& cursor() const { return cursor_; }
+
+    // The folder of the open catalogue, ending with '/', and its name without extension; empty when none.
+    QString cur_dir() const;
+    QString cur_table() const;
+    // True while the browsing view is the selection view.
+    bool sel_view() const { return sel_view_; }
+    // True while the single-record view is shown.
+    bool single() const { return cursor_.active() && cursor_.kind() == ViewKind::Single; }
+
+    // Makes the catalogue file `path` the open one, showing its full view in number order. The file is
+    // checked and its view read before the catalogue open until then is let go, so a refused file changes
+    // nothing.
+    void open(const QString& path);
+    // Creates the catalogue file `path` and opens it; a failure leaves no file behind.
+    void create(const QString& path);
+
+    void open_full_view(bool ordered);
+    void open_selection_view();
+    // Shows only the record `id`, the one the person sees, to edit or delete it.
+    void open_single_view(std::int64_t id);
+    // Back to the browsing view that was shown before: the selection view or the full view in number order.
+    void leave_single_view();
+
+signals:
+    // Another catalogue is now the open one.
+    void opened();
+    // Another view is shown (or, after a failure, none).
+    void viewChanged();
+
+private:
+    // Makes a catalogue the open one once its full view is read.
+    void take(std::unique_ptr<Catalogue> next);
+    // Opens a view; the selection state follows the browsing views.
+    void show(ViewKind kind, std::int64_t key = 0);
+
+    std::unique_ptr<Catalogue> catalogue_;
+    Query cursor_;
+    bool sel_view_ = false;
+};
+
+} // namespace ktb

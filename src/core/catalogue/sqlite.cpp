@@ -1,0 +1,225 @@
+#include "core/catalogue/sqlite.h"
+
+#include "core/catalogue/engine_error.h"
+
+#include <sqlite3.h>
+#include <utility>
+
+namespace ktb::sql {
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The message key a result code stands for; the engine's own text goes with it as the detail.
+Msg key_of(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Msg::busy;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+        return Msg::damaged;
+    case SQLITE_READONLY:
+        return Msg::read_only;
+    case SQLITE_FULL:
+        return Msg::disk_full;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return Msg::unreadable;
+    default:
+        return Msg::engine_error;
+    }
+}
+
+} // namespace
+
+Database::Database(const std::string& path, Mode mode) : path_(path) {
+    // A connection is used by the thread that opened it alone, so it takes no lock on each call: a walk over
+    // every record makes several calls a record.
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+        close();
+        throw EngineError(key_of(rc), q(path), msg);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 2000);
+}
+
+Database::~Database() {
+    close();
+}
+
+Database::Database(Database&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)),
+      depth_(std::exchange(other.depth_, 0)) {}
+
+Database& Database::operator=(Database&& other) noexcept {
+    if (this != &other) {
+        close();
+        db_ = std::exchange(other.db_, nullptr);
+        path_ = std::move(other.path_);
+        depth_ = std::exchange(other.depth_, 0);
+    }
+    return *this;
+}
+
+void Database::close() noexcept {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    depth_ = 0;
+}
+
+void Database::fail(int rc) const {
+    const QString detail =
+        db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    throw EngineError(key_of(rc), q(path_), detail);
+}
+
+void Database::exec(const char* sql) {
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) fail(rc);
+}
+
+Statement Database::prepare(const char* sql) {
+    return Statement(*this, sql);
+}
+
+std::int64_t Database::lastInsertId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+
+std::int64_t Database::pragmaInt(const char* name) {
+    Statement st(*this, (std::string("PRAGMA ") + name).c_str());
+    return st.step() ? st.int64(0) : 0;
+}
+
+Statement::Statement(Database& db, const char* sql) : db_(&db) {
+    const int rc = sqlite3_prepare_v2(db.handle(), sql, -1, &stmt_, nullptr);
+    if (rc != SQLITE_OK) db.fail(rc);
+}
+
+Statement::~Statement() {
+    if (stmt_) sqlite3_finalize(stmt_);
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+
+void Statement::bind(int index, std::int64_t value) {
+    sqlite3_bind_int64(stmt_, index, value);
+}
+void Statement::bindNull(int index) {
+    sqlite3_bind_null(stmt_, index);
+}
+void Statement::bind(int index, std::string_view utf8) {
+    sqlite3_bind_text64(stmt_, index, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void Statement::bind(int index, const Value& v) {
+    switch (v.type) {
+    case SQLITE_INTEGER:
+        bind(index, v.integer);
+        break;
+    case SQLITE_FLOAT:
+        sqlite3_bind_double(stmt_, index, std::stod(v.bytes));
+        break;
+    case SQLITE_BLOB:
+        sqlite3_bind_blob64(stmt_, index, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT);
+        break;
+    case SQLITE_TEXT:
+        bind(index, std::string_view(v.bytes));
+        break;
+    default:
+        bindNull(index);
+    }
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3_reset(stmt_);
+    db_->fail(rc);
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+bool Statement::isNull(int col) const {
+    return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
+}
+bool Statement::isInteger(int col) const {
+    return sqlite3_column_type(stmt_, col) == SQLITE_INTEGER;
+}
+std::int64_t Statement::int64(int col) const {
+    return sqlite3_column_int64(stmt_, col);
+}
+std::string_view Statement::text(int col) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    if (!p) return {};
+    return {p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))};
+}
+
+Value Statement::value(int col) const {
+    Value v;
+    v.type = sqlite3_column_type(stmt_, col);
+    if (v.type == SQLITE_INTEGER) {
+        v.integer = int64(col);
+    } else if (v.type == SQLITE_BLOB) {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
+        v.bytes.assign(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)));
+    } else if (v.type != SQLITE_NULL) {
+        v.bytes = std::string(text(col));
+    }
+    return v;
+}
+
+namespace {
+// "<verb> t<level>": the savepoint of a transaction nested `level` deep.
+std::string savepoint(const char* verb, int level) {
+    std::string sql(verb);
+    sql.append(" t").append(std::to_string(level));
+    return sql;
+}
+} // namespace
+
+Transaction::Transaction(Database& db) : db_(db), level_(db.depth_) {
+    db_.exec(level_ == 0 ? "BEGIN IMMEDIATE" : savepoint("SAVEPOINT", level_).c_str());
+    ++db_.depth_;
+}
+
+Transaction::~Transaction() {
+    if (done_) return;
+    --db_.depth_;
+    if (level_ == 0) {
+        sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        const std::string sql = savepoint("ROLLBACK TO", level_) + ";" + savepoint("RELEASE", level_);
+        sqlite3_exec(db_.handle(), sql.c_str(), nullptr, nullptr, nullptr);
+    }
+}
+
+void Transaction::commit() {
+    db_.exec(level_ == 0 ? "COMMIT" : savepoint("RELEASE", level_).c_str());
+    --db_.depth_;
+    done_ = true;
+}
+
+ReadTransaction::ReadTransaction(Database& db) : db_(db), own_(sqlite3_get_autocommit(db.handle()) != 0) {
+    if (own_) db_.exec("BEGIN");
+}
+
+ReadTransaction::~ReadTransaction() {
+    if (own_) sqlite3_exec(db_.handle(), "COMMIT", nullptr, nullptr, nullptr);
+}
+
+} // namespace ktb::sql

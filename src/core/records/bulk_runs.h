@@ -1,0 +1,32 @@
+#pragma once
+// The Records commands that go over every record at once: the filter run, Round and Count's two passes.
+// The changes are each one transaction over the catalogue, whole or not at all.
+#include "core/catalogue/catalogue.h"
+#include "core/records/count_totals.h"
+#include "core/records/selection_filter.h"
+
+#include <functional>
+
+namespace ktb {
+
+class Query;
+
+// Tests every record of the catalogue, in storage order and with its contents read in the same pass, and
+// writes its SEL: 1 when it passes, else 0. Every record is written, also when its mark stays.
+void run_filter(Catalogue& catalogue, const FilterCriteria& criteria,
+                const Catalogue::Progress& progress = {});
+
+// Sets DSP to 0 on every record whose DSP is below `threshold`; an empty DSP, or one holding no integer,
+// counts as 0 and so becomes 0 below a positive threshold.
+void round_available(Catalogue& catalogue, std::int64_t threshold, const Catalogue::Progress& progress = {});
+
+struct CountResult {
+    Totals view, all;
+};
+// Count: the totals of the rows `view` shows, then those of every record of `catalogue`; the view then
+// stands on its first record. `gauge` is told the gauge's value as the passes go: 0 to 50 over the view, 50
+// to 99 over the catalogue.
+CountResult count_records(Query& view, Catalogue& catalogue,
+                          const std::function<void(std::int64_t)>& gauge = {});
+
+} // namespace ktb

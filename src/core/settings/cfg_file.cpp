@@ -1,0 +1,158 @@
+#include "core/settings/cfg_file.h"
+
+#include "core/base/integer.h"
+#include "core/base/text_fold.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace ktb {
+
+namespace {
+
+const QString kDefaultLanguage = QStringLiteral("US");
+constexpr qsizetype kRoundWidth = 80; // the threshold is read from at most this many characters
+
+std::optional<std::int32_t> int32_of(QStringView text) {
+    if (const auto v = parse_integer(text)) return static_cast<std::int32_t>(*v);
+    return std::nullopt;
+}
+
+// Capacities are divided by the unit, so a unit that is no divisor reads as bytes.
+std::int32_t usable_unit(std::int32_t unit) {
+    return unit > 0 ? unit : 1;
+}
+
+// The two numbers of an entry line read from its end, so that a path may itself hold blanks.
+std::optional<CfgEntry> entry_from_end(QStringView line) {
+    const qsizetype last = line.lastIndexOf(u' ');
+    if (last <= 0) return std::nullopt;
+    const qsizetype before = line.lastIndexOf(u' ', last - 1);
+    if (before <= 0) return std::nullopt; // no second blank, or nothing left for the path
+    const auto unit = int32_of(line.sliced(before + 1, last - before - 1));
+    const auto round = int32_of(line.sliced(last + 1));
+    if (!unit || !round) return std::nullopt;
+    return CfgEntry{line.first(before).toString(), usable_unit(*unit), *round};
+}
+
+CfgEntry parse_entry(QStringView line) {
+    // Blanks after the threshold are no part of the line's meaning.
+    while (line.endsWith(u' '))
+        line.chop(1);
+    if (auto e = entry_from_end(line)) return *e;
+    CfgEntry e;
+    const qsizetype first = line.indexOf(u' ');
+    if (first <= 0) return e;
+    e.cfg_base = line.first(first).toString();
+    const QStringView rest = line.sliced(first + 1);
+    const qsizetype second = rest.indexOf(u' ');
+    if (second < 0) return e;
+    e.cfg_unit = usable_unit(int32_of(rest.first(second)).value_or(1));
+    e.cfg_round =
+        int32_of(rest.sliced(second + 1).first(std::min(kRoundWidth, rest.size() - second - 1))).value_or(0);
+    return e;
+}
+
+// Takes one line: the first of the file is the language, every later one an entry.
+void take_line(Settings& s, bool& first, QByteArrayView bytes) {
+    const QString line = QString::fromUtf8(bytes);
+    if (first) {
+        s.lng_code = line;
+        first = false;
+    } else {
+        s.cfg_entries.push_back(parse_entry(line));
+    }
+}
+
+} // namespace
+
+CfgEntry& Settings::current() {
+    if (cfg_current < 1 || cfg_current > cfg_count())
+        throw std::logic_error("no current settings entry (number " + std::to_string(cfg_current) + ")");
+    return cfg_entries[static_cast<std::size_t>(cfg_current - 1)];
+}
+
+Settings read_cfg(QIODevice& in) {
+    Settings s;
+    bool first = true;
+    QByteArray pending;    // the line being read, which a chunk may end part way
+    bool after_cr = false; // a LF right after a CR ends no further line
+    char chunk[65536];
+    for (;;) {
+        const qint64 got = in.read(chunk, sizeof chunk);
+        if (got < 0) {
+            // A line cut short by the error is not trusted; the language falls back as for no file.
+            if (first) s.lng_code = kDefaultLanguage;
+            return s;
+        }
+        if (got == 0) break;
+        // Every byte is looked at once, so a file of one huge line costs what a file of many short ones does.
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < got; ++i) {
+            const char c = chunk[i];
+            if (c != '\r' && c != '\n') continue;
+            if (c == '\n' && after_cr && i == start && pending.isEmpty()) {
+                start = i + 1;
+                after_cr = false;
+                continue;
+            }
+            pending.append(chunk + start, i - start);
+            take_line(s, first, pending);
+            pending.clear();
+            start = i + 1;
+            after_cr = c == '\r';
+        }
+        if (start < got) after_cr = false;
+        pending.append(chunk + start, static_cast<qsizetype>(got) - start);
+    }
+    // A last line without its line end still counts; a final line end adds nothing.
+    if (!pending.isEmpty()) take_line(s, first, pending);
+    return s;
+}
+
+Settings read_cfg(const QString& cfg_file) {
+    QFile f(cfg_file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Settings s;
+        s.lng_code = kDefaultLanguage;
+        return s;
+    }
+    return read_cfg(f);
+}
+
+void write_cfg(const QString& cfg_file, const Settings& s) {
+    QSaveFile f(cfg_file);
+    const auto fail = [&](const QString& cause) {
+        throw std::runtime_error(
+            QStringLiteral("cannot write the settings file %1: %2").arg(cfg_file, cause).toStdString());
+    };
+    // Unbuffered, so that a short write shows here rather than being passed over when the buffer is flushed.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail(f.errorString());
+    QByteArray out = s.lng_code.toUtf8() + "\r\n";
+    for (const CfgEntry& e : s.cfg_entries) {
+        if (e.cfg_base.isEmpty()) continue;
+        out += e.cfg_base.toUtf8() + ' ' + QByteArray::number(e.cfg_unit) + ' ' +
+               QByteArray::number(e.cfg_round) + "\r\n";
+    }
+    // A short write is retried: the call after it is the one that reports the cause (disk full, ...).
+    for (qsizetype done = 0; done < out.size();) {
+        const qint64 n = f.write(out.constData() + done, out.size() - done);
+        if (n <= 0) fail(f.errorString());
+        done += static_cast<qsizetype>(n);
+    }
+    if (!f.commit()) fail(f.errorString());
+}
+
+int find_cfg_entry(const Settings& s, const QString& path) {
+    const QString wanted = fold_upper_ascii(path);
+    int found = 0;
+    for (int i = 1; i <= s.cfg_count(); ++i)
+        if (fold_upper_ascii(s.cfg_entries[static_cast<std::size_t>(i - 1)].cfg_base) == wanted) found = i;
+    return found;
+}
+
+} // namespace ktb

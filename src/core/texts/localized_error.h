@@ -1,0 +1,27 @@
+#pragma once
+// An error whose text the person reads in the interface language: a message key, the thing it is about
+// (a file, a typed text) and, where there is one, the system's own words.
+#include "core/texts/messages.h"
+
+#include <stdexcept>
+
+namespace ktb {
+
+class LocalizedError : public std::runtime_error {
+public:
+    LocalizedError(Msg key, QString subject, QString detail = {});
+
+    Msg key() const { return key_; }
+    const QString& subject() const { return subject_; }
+    // "<subject>: <message> (<detail>)"; a message that ends in ": " takes the subject after it.
+    QString text(Language lng) const;
+
+private:
+    Msg key_;
+    QString subject_, detail_;
+};
+
+// The text of any error as the error box shows it.
+QString error_text(const std::exception& e, Language lng);
+
+} // namespace ktb

@@ -1,0 +1,64 @@
+#pragma once
+// The message catalogue: every message, box caption and prompt the program shows, in English and French.
+#include "core/texts/language.h"
+
+namespace ktb {
+
+enum class Msg {
+    bye,
+    print_done,
+    text_done,
+    items,
+    capacity,
+    available,
+    old_format,
+    goto_caption,
+    goto_prompt,
+    find_caption,
+    find_prompt,
+    not_found,
+    round_caption,
+    round_prompt,
+    scan_done,
+    ask_missing,
+    no_missing,
+    choose_number,
+    canceled,
+    ask_delete,
+    deleted,
+    empty_selection,
+    file_exists,
+    created,
+    list_header,
+    version,
+    // Messages of our own, for failures the person must understand.
+    engine_error,
+    not_catalogue,
+    no_such_file,
+    unreadable,
+    damaged,
+    newer_layout,
+    busy,
+    read_only,
+    disk_full,
+    record_changed,
+    record_deleted,
+    no_number_left,
+    not_integer,
+    too_long,
+    quit_unsaved,
+    cannot_write,
+    cannot_print,
+    is_open_catalogue,
+    unreadable_folder,
+    Count
+};
+inline constexpr int kMsgCount = static_cast<int>(Msg::Count);
+
+// The text of `key` in `lng`. A language code other than US and FR reads the English texts, so that no box is
+// ever blank.
+QString message(Msg key, Language lng);
+// The key's name as the catalogue lists it ("msg_bye").
+const char* message_name(Msg key);
+
+} // namespace ktb

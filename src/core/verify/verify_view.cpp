@@ -1,0 +1,53 @@
+#include "core/verify/verify_view.h"
+
+#include "core/base/work_behind.h"
+#include "core/catalogue/query.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace ktb {
+
+VerifyLists verify_view(Catalogue& catalogue, const Query& view, const std::vector<std::string>& files,
+                        const Catalogue::Progress& progress) {
+    // The place of each record of the view, by record id: the walk comes in id order and follows along.
+    std::vector<std::pair<std::int64_t, std::size_t>> places;
+    places.reserve(static_cast<std::size_t>(view.recordCount()));
+    for (int i = 0; i < view.recordCount(); ++i)
+        places.emplace_back(view.row(i).id, static_cast<std::size_t>(i));
+    std::sort(places.begin(), places.end());
+
+    DirectoryMatch match(files);
+    if (!files.empty()) {
+        // The matching, which costs more than the reading, runs in a thread of its own on copies of the
+        // contents: each item is the record's place, the size of its contents and the contents.
+        WorkBehind matching([&](std::string_view chunk) {
+            while (!chunk.empty()) {
+                std::uint64_t place, size;
+                std::memcpy(&place, chunk.data(), 8);
+                std::memcpy(&size, chunk.data() + 8, 8);
+                match.add_record(place, chunk.substr(16, size));
+                chunk.remove_prefix(16 + size);
+            }
+        });
+        auto next = places.begin();
+        catalogue.walk_contents(
+            [&](std::int64_t id, std::string_view contents) {
+                while (next != places.end() && next->first < id)
+                    ++next;
+                if (next == places.end() || next->first != id) return;
+                const std::uint64_t item[2] = {next->second, contents.size()};
+                matching.chunk().append(reinterpret_cast<const char*>(item), sizeof item).append(contents);
+                matching.added();
+            },
+            progress);
+        matching.finish();
+    }
+    return match.sorted_lists([&](std::size_t place) {
+        const Row& row = view.row(static_cast<int>(place));
+        return row.num ? std::to_string(*row.num) : row.text(NUM).toStdString();
+    });
+}
+
+} // namespace ktb

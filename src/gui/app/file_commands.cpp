@@ -1,0 +1,62 @@
+#include "gui/app/file_commands.h"
+
+#include "core/base/text_fold.h"
+#include "gui/app/main_window.h"
+#include "gui/session/session.h"
+#include "gui/settings/settings_commands.h"
+
+#include <QFileInfo>
+
+namespace ktb {
+
+QString with_db_extension(const QString& name) {
+    if (QFileInfo(name).suffix().compare(QLatin1String("db"), Qt::CaseInsensitive) == 0) return name;
+    return name + QStringLiteral(".db");
+}
+
+bool is_old_format(const QString& name) {
+    return fold_upper_ascii(QFileInfo(name).suffix()) == QLatin1String("KTF");
+}
+
+FileCommands::FileCommands(Session& session, Tfrm_ktb16& main, SettingsCommands& settings)
+    : session_(session), main_(main), settings_(settings) {
+    main.on_menu("mnu_new", [this] { mnu_newClick(); });
+    main.on_menu("mnu_open", [this] { mnu_openClick(); });
+}
+
+void FileCommands::mnu_newClick() {
+    FileDialogOptions options;
+    options.filter = kCatalogueFilter;
+    const auto chosen = session_.dialogs().saveFile(options);
+    if (!chosen) return;
+    const QString name = with_db_extension(*chosen);
+    if (QFileInfo::exists(name)) {
+        session_.dialogs().message(name + kLineBreak + session_.msg(Msg::file_exists), Icon::Warning,
+                                   Buttons::Ok);
+        return;
+    }
+    main_.set_wfile(name);
+    session_.catalogue().create(name);
+    settings_.select_cfg_entry(name);
+    session_.dialogs().message(session_.msg(Msg::created) + kLineBreak + QFileInfo(name).fileName(),
+                               Icon::Information, Buttons::Ok);
+}
+
+void FileCommands::mnu_openClick() {
+    FileDialogOptions options;
+    options.filter = kCatalogueFilter;
+    options.initial_dir = session_.exe_dir();
+    const auto chosen = session_.dialogs().openFile(options);
+    if (!chosen) return;
+    const QString& name = *chosen;
+    main_.set_wfile(name);
+    if (is_old_format(name)) {
+        session_.dialogs().message(session_.msg(Msg::old_format), Icon::None, Buttons::Ok);
+        return;
+    }
+    // The file chosen is the file used; a refused one leaves the open catalogue as it was.
+    session_.catalogue().open(name);
+    settings_.select_cfg_entry(name);
+}
+
+} // namespace ktb

@@ -1,0 +1,236 @@
+#include "gui/scan/ktbrss_dialog.h"
+
+#include "core/catalogue/record.h"
+#include "core/scan/capacity.h"
+#include "gui/session/session.h"
+#include "gui/toolkit/captions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+namespace ktb {
+
+namespace {
+
+constexpr Caption kCaptions[] = {
+    {"cmd_dirss", "S&can", "&Contenu", "S&can"},
+    {"cmd_calc", "Ca&lculate", "Ca&lculer", "Ca&lculate"},
+    {"cmd_save", "&Save", "&Sauver", "&Save"},
+    {"cnd_cancel", "&Cancel", "&Annuler", "&Cancel"},
+};
+
+constexpr Caption kScanTitle = {"frm_ktbrss", "Insert and choose your diskette unit, then press 'Scan'...",
+                                "Insérer et choisir l'unité de disquette, puis appuyer sur 'Contenu'...",
+                                "Chose your diskette unit, then press 'Scan'..."};
+constexpr Caption kCalcTitle = {"frm_ktbrss",
+                                "Insert and choose your diskette unit, then press 'Calculate'...",
+                                "Insérer et choisir l'unité de disquette, puis appuyer sur 'Calculer'...",
+                                "Chose your diskette unit, then press 'Scan'..."};
+
+// The hint of Scan and of Calculate.
+constexpr Caption kHint = {"hint", "Before pressing, is the diskette in its drive ?",
+                           "Avant d'appuyer, la disquette est-elle dans son lecteur ?", ""};
+// The line count a scan shows.
+constexpr Caption kLines = {"lines", "Lines: ", "Lignes: ", "Lines: "};
+
+QString text_in(const Caption& c, Language lng, const QString& kept) {
+    const char* t = caption_in(c, lng);
+    return t ? QString::fromUtf8(t) : kept;
+}
+
+std::string on_disk(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+Tfrm_ktbrss::Tfrm_ktbrss(Session& session, QWidget& parent)
+    : QDialog(&parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), session_(session),
+      lines_text_(QString::fromUtf8(kLines.design)), walk_(*this) {
+    setObjectName(QStringLiteral("frm_ktbrss"));
+    setModal(true);
+    setFixedSize(428, 112);
+    setWindowTitle(QString::fromUtf8(kScanTitle.design));
+
+    drv_dirss_ = new DriveBox(session_.dialogs(), this);
+    drv_dirss_->setObjectName(QStringLiteral("drv_dirss"));
+    drv_dirss_->setGeometry(16, 16, 145, 22);
+
+    auto design = [](const char* name) { return design_caption(kCaptions, name); };
+    cmd_dirss_ = make_button(this, "cmd_dirss", design("cmd_dirss"), {224, 16, 80, 33});
+    cmd_calc_ = make_button(this, "cmd_calc", design("cmd_calc"), {328, 16, 80, 33});
+    cmd_save_ = make_button(this, "cmd_save", design("cmd_save"), {224, 56, 80, 33});
+    cnd_cancel_ = make_button(this, "cnd_cancel", design("cnd_cancel"), {328, 56, 80, 33});
+    cmd_calc_->hide();
+    cmd_save_->hide();
+
+    // What a running scan has gathered, and where it is.
+    lbl_dirss_ = new QLabel(this);
+    lbl_dirss_->setObjectName(QStringLiteral("lbl_dirss"));
+    lbl_dirss_->setGeometry(16, 46, 200, 58);
+    lbl_dirss_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lbl_dirss_->hide();
+
+    setTabOrder(drv_dirss_, cmd_dirss_);
+    setTabOrder(cmd_dirss_, cmd_save_);
+    setTabOrder(cmd_save_, cnd_cancel_);
+    setTabOrder(cnd_cancel_, cmd_calc_);
+
+    connect(drv_dirss_, &QComboBox::currentIndexChanged, this,
+            [this] { session_.run([this] { drv_dirssChange(); }); });
+    connect(cmd_dirss_, &QPushButton::clicked, this, [this] { session_.run([this] { cmd_dirssClick(); }); });
+    connect(cmd_save_, &QPushButton::clicked, this, [this] { session_.run([this] { cmd_saveClick(); }); });
+    connect(cmd_calc_, &QPushButton::clicked, this, [this] { session_.run([this] { cmd_calcClick(); }); });
+    connect(cnd_cancel_, &QPushButton::clicked, this,
+            [this] { session_.run([this] { cnd_cancelClick(); }); });
+
+    set_captions(session_.language());
+    connect(&session_, &Session::languageChanged, this, &Tfrm_ktbrss::set_captions);
+    drv_dirss_->fill(volumes_.list(), QDir::currentPath());
+}
+
+Tfrm_ktbrss::~Tfrm_ktbrss() = default;
+
+void Tfrm_ktbrss::set_captions(Language lng) {
+    apply_captions(*this, kCaptions, lng);
+    const Caption title[] = {mode_ == Mode::Scan ? kScanTitle : kCalcTitle};
+    apply_captions(*this, title, lng);
+    if (const char* hint = caption_in(kHint, lng)) {
+        cmd_dirss_->setToolTip(QString::fromUtf8(hint));
+        cmd_calc_->setToolTip(QString::fromUtf8(hint));
+    }
+    lines_text_ = text_in(kLines, lng, lines_text_);
+    drv_dirss_->set_language(lng);
+}
+
+void Tfrm_ktbrss::drv_dirssChange() {
+    if (!drv_dirss_->take_choice()) return;
+    dir_dirss_ = drv_dirss_->root();
+    dir_dirssChange();
+}
+
+void Tfrm_ktbrss::dir_dirssChange() {
+    // Reading the folder at once tells the person now, not at Scan, that the medium cannot be read.
+    fil_dirss_.clear();
+    fil_dirss_ = read_directory(on_disk(dir_dirss_));
+}
+
+std::optional<QString> Tfrm_ktbrss::current_root() {
+    if (drv_dirss_->on_other()) drv_dirssChange();
+    const QString root = drv_dirss_->root();
+    if (root.isEmpty()) return std::nullopt;
+    return root;
+}
+
+void Tfrm_ktbrss::open_in(Mode mode, const QString& num, const QPoint& place) {
+    mode_ = mode;
+    scan_saved = false;
+    move(place);
+    cmd_calc_->setVisible(mode == Mode::Calculate);
+    cmd_dirss_->setVisible(mode == Mode::Scan);
+    cmd_save_->hide();
+    if (mode == Mode::Scan) reset_scan_dialog();
+    drv_dirss_->fill(volumes_.list(), QDir::currentPath());
+    set_captions(session_.language());
+    setWindowTitle(windowTitle() + QStringLiteral(" - ") + num);
+    drv_dirss_->setFocus();
+    session_.dialogs().showModal(*this);
+}
+
+void Tfrm_ktbrss::set_running(bool running) {
+    for (QWidget* w : {static_cast<QWidget*>(drv_dirss_), static_cast<QWidget*>(cmd_dirss_),
+                       static_cast<QWidget*>(cmd_save_), static_cast<QWidget*>(cmd_calc_)})
+        w->setEnabled(!running);
+    if (running) cnd_cancel_->setFocus();
+}
+
+void Tfrm_ktbrss::show_progress(std::size_t lines, const QString& folder) {
+    const QString count = lines_text_ + QString::number(lines_ + lines);
+    const QString where = lbl_dirss_->fontMetrics().elidedText(folder, Qt::ElideMiddle, lbl_dirss_->width());
+    lbl_dirss_->setText(where.isEmpty() ? count : count + u'\n' + where);
+    lbl_dirss_->show();
+}
+
+void Tfrm_ktbrss::cmd_dirssClick() {
+    const std::optional<QString> root = current_root();
+    if (!root) return;
+    set_running(true);
+    show_progress(0, *root);
+    walk_.start(
+        on_disk(*root), [this](std::size_t lines, const QString& folder) { show_progress(lines, folder); },
+        [this](WalkResult result) { session_.run([&] { scan_ended(std::move(result)); }); });
+}
+
+void Tfrm_ktbrss::scan_ended(WalkResult result) {
+    set_running(false);
+    mem_dirss_ += result.contents;
+    lines_ += result.lines;
+    show_progress(0, QString());
+    // A folder that cannot be read stops the scan; what was gathered before it stays, Save stays hidden.
+    if (result.failure) {
+        cmd_dirss_->setFocus();
+        throw DirectoryError(result.failure->path, result.failure->error);
+    }
+    if (!result.stopped) cmd_save_->show();
+    cmd_save_->setFocus(); // the focus went to Cancel while the scan ran; it goes on to the next step
+}
+
+void Tfrm_ktbrss::save_into_record(const QString& root, bool with_contents) {
+    Query& q = session_.catalogue().cursor();
+    q.edit();
+    try {
+        fill_capacity(root);
+        if (with_contents)
+            q.setText(DSC, QString::fromUtf8(mem_dirss_.data(), static_cast<qsizetype>(mem_dirss_.size())));
+    } catch (...) {
+        // Nothing half done stays in the record.
+        q.cancel();
+        throw;
+    }
+    reset_scan_dialog();
+    session_.dialogs().message(session_.msg(Msg::scan_done), Icon::Warning, Buttons::Ok);
+    scan_saved = true;
+    QDialog::accept();
+}
+
+void Tfrm_ktbrss::cmd_saveClick() {
+    if (const std::optional<QString> root = current_root()) save_into_record(*root, true);
+}
+
+void Tfrm_ktbrss::cmd_calcClick() {
+    if (const std::optional<QString> root = current_root()) save_into_record(*root, false);
+}
+
+void Tfrm_ktbrss::fill_capacity(const QString& root) {
+    const VolumeSpace space = volumes_.space(root);
+    const CfgEntry& entry = session_.settings().current();
+    Query& q = session_.catalogue().cursor();
+    q.setText(CAP, capacity_text(space.total, entry.cfg_unit));
+    q.setText(DSP, available_text(space.free, entry.cfg_unit, entry.cfg_round));
+}
+
+void Tfrm_ktbrss::cnd_cancelClick() {
+    walk_.stop();
+    set_running(false);
+    scan_saved = false;
+    reset_scan_dialog();
+    QDialog::reject();
+}
+
+void Tfrm_ktbrss::reject() {
+    session_.run([this] { cnd_cancelClick(); });
+}
+
+void Tfrm_ktbrss::reset_scan_dialog() {
+    dir_dirss_.clear();
+    fil_dirss_.clear();
+    mem_dirss_.clear();
+    mem_dirss_.shrink_to_fit();
+    lines_ = 0;
+    lbl_dirss_->clear();
+    lbl_dirss_->hide();
+}
+
+} // namespace ktb

@@ -1,0 +1,87 @@
+#pragma once
+// The scan dialog: a volume is chosen and walked into contents lines (scan mode), or only its capacity and
+// available space are taken (calculate mode), into the record in editing.
+#include "core/base/directory.h"
+#include "core/scan/walk_thread.h"
+#include "core/texts/language.h"
+#include "gui/toolkit/drive_box.h"
+
+#include <QDialog>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace ktb {
+
+class Session;
+
+class Tfrm_ktbrss : public QDialog {
+    Q_OBJECT
+public:
+    enum class Mode { Scan, Calculate };
+
+    Tfrm_ktbrss(Session& session, QWidget& parent);
+    ~Tfrm_ktbrss() override;
+
+    // Where the volumes, their space and the walk come from; tests put their own.
+    void set_volume_system(VolumeSystem volumes) { volumes_ = std::move(volumes); }
+    void set_walker(WalkThread::Walker walker) { walk_.setWalker(std::move(walker)); }
+
+    // Shows the dialog modally in `mode` at `place`, its title ending with the number `num` of the record in
+    // editing.
+    void open_in(Mode mode, const QString& num, const QPoint& place);
+
+    // True when the dialog last ended through Save or Calculate, false through Cancel.
+    bool scan_saved = false;
+    bool scanning() const { return walk_.running(); }
+
+    void drv_dirssChange();
+    void dir_dirssChange();
+    void cmd_dirssClick();
+    void cmd_saveClick();
+    void cmd_calcClick();
+    void cnd_cancelClick();
+    // Empties what a scan gathered: the directory read last, its entries and the contents lines.
+    void reset_scan_dialog();
+    // Writes the capacity and the available space of the volume at `root`, in the catalogue's unit, into
+    // the record in editing.
+    void fill_capacity(const QString& root);
+
+protected:
+    // Escape and the window manager's close end the dialog as Cancel does.
+    void reject() override;
+
+private:
+    void set_captions(Language lng);
+    // The root of the entry chosen; "Other folder..." asks for a folder first. Nothing when none is chosen.
+    std::optional<QString> current_root();
+    void set_running(bool running);
+    void show_progress(std::size_t lines, const QString& folder);
+    void scan_ended(WalkResult result);
+    // Puts the values into the record in editing, stores nothing, and ends the dialog as saved.
+    void save_into_record(const QString& root, bool with_contents);
+
+    Session& session_;
+    Mode mode_ = Mode::Scan;
+    VolumeSystem volumes_;
+    QString lines_text_;
+
+    // What the scan reads and gathers.
+    QString dir_dirss_;               // the directory read last
+    std::vector<DirEntry> fil_dirss_; // its entries
+    std::string mem_dirss_;           // the contents lines, each followed by CR LF
+    std::size_t lines_ = 0;
+
+    DriveBox* drv_dirss_;
+    QPushButton* cmd_dirss_;
+    QPushButton* cmd_calc_;
+    QPushButton* cmd_save_;
+    QPushButton* cnd_cancel_;
+    QLabel* lbl_dirss_;
+    WalkThread walk_; // last: its thread ends before the controls go
+};
+
+} // namespace ktb

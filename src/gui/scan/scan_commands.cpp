@@ -1,0 +1,54 @@
+#include "gui/scan/scan_commands.h"
+
+#include "core/records/navigation.h"
+#include "gui/scan/ktbrss_dialog.h"
+#include "gui/session/session.h"
+#include "gui/session/window_port.h"
+
+namespace ktb {
+
+ScanCommands::ScanCommands(Session& session, WindowPort& window)
+    : session_(session), window_(window), frm_ktbrss_(new Tfrm_ktbrss(session, window.window())) {
+    window.on_menu("mnu_scan", [this] { mnu_scanClick(); });
+    window.on_menu("mnu_calc", [this] { mnu_calcClick(); });
+}
+
+void ScanCommands::mnu_scanClick() {
+    open_dialog("mnu_scan", true);
+}
+
+void ScanCommands::mnu_calcClick() {
+    open_dialog("mnu_calc", false);
+}
+
+void ScanCommands::open_dialog(const char* item, bool scan) {
+    OpenCatalogue& oc = session_.catalogue();
+    Query& q = oc.cursor();
+    if (q.isEmpty()) {
+        session_.dialogs().message(window_.caption(item) + kLineBreak + session_.msg(Msg::empty_selection),
+                                   Icon::Warning, Buttons::Ok);
+        return;
+    }
+    const QString shown = q.text(NUM);
+    const std::int64_t num = q.integer(NUM);
+    oc.open_single_view(q.rowId());
+    bool saved = false;
+    try {
+        Tfrm_ktbrss& d = *frm_ktbrss_;
+        d.open_in(scan ? Tfrm_ktbrss::Mode::Scan : Tfrm_ktbrss::Mode::Calculate, shown,
+                  window_.window().pos() + QPoint(50, 50));
+        saved = d.scan_saved;
+    } catch (...) {
+        oc.leave_single_view();
+        throw;
+    }
+    if (saved) {
+        // The record stays in editing until the person posts or cancels it on the navigator.
+        q.edit();
+        return;
+    }
+    oc.leave_single_view();
+    goto_number(q, num);
+}
+
+} // namespace ktb

@@ -1,0 +1,23 @@
+#include "gui/session/session.h"
+
+#include "core/texts/localized_error.h"
+
+namespace ktb {
+
+Session::Session(Dialogs& dialogs, SessionOptions options)
+    : dialogs_(dialogs),
+      guard_(dialogs, [this](const std::exception& e) { return error_text(e, language()); }),
+      options_(std::move(options)), settings_(read_cfg(options_.cfg_file)) {
+    if (settings_.lng_code.isEmpty()) settings_.lng_code = QStringLiteral("US");
+}
+
+void Session::terminate(int status) const {
+    if (options_.terminate) options_.terminate(status);
+}
+
+void Session::set_language(const QString& code) {
+    settings_.lng_code = code.isEmpty() ? QStringLiteral("US") : code;
+    emit languageChanged(language());
+}
+
+} // namespace ktb

@@ -1,0 +1,101 @@
+#include "gui/toolkit/data_controls.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+namespace ktb {
+
+DBEdit::DBEdit(DataSource& source, int field, int max_length, QWidget* parent)
+    : QLineEdit(parent), source_(&source), field_(field), max_length_(max_length) {
+    setReadOnly(true);
+    source.attach(this);
+}
+
+DBEdit::~DBEdit() {
+    if (source_) source_->detach(this);
+}
+
+void DBEdit::load(const QString& text, bool editable) {
+    // A longer value stored by another tool is shown whole; only typing is held to the limit.
+    constexpr int kNoLimit = 32767; // the edit's own default
+    setMaxLength(max_length_ > 0 ? std::max<int>(max_length_, static_cast<int>(text.size())) : kNoLimit);
+    setText(text);
+    setModified(false);
+    setCursorPosition(0);
+    setReadOnly(!editable);
+}
+
+namespace {
+
+// The text one line per line: CR LF, and a CR or LF alone, end a line, as the memo splits contents.
+QString shown_lines(const QString& text, bool& cut) {
+    QString out;
+    out.reserve(text.size());
+    qsizetype line = 0;
+    cut = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            out += u'\n';
+            line = 0;
+        } else if (line < DBMemo::kLongestShownLine) {
+            out += c;
+            ++line;
+        } else if (line++ == DBMemo::kLongestShownLine) {
+            out += QChar(0x2026); // the rest of the line is not shown
+            cut = true;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+DBMemo::DBMemo(DataSource& source, int field, QWidget* parent)
+    : QPlainTextEdit(parent), source_(&source), field_(field) {
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setTabChangesFocus(true);
+    setReadOnly(true);
+    source.attach(this);
+}
+
+DBMemo::~DBMemo() {
+    if (source_) source_->detach(this);
+}
+
+void DBMemo::load(const QString& text, bool editable) {
+    setPlainText(shown_lines(text, cut_));
+    // Kept as the document gives it back, which turns some characters (a line separator, a no-break space)
+    // into others: only the person's typing counts as a change.
+    shown_ = toPlainText();
+    setReadOnly(!editable || cut_);
+}
+
+QString DBMemo::storedText() const {
+    QString t = toPlainText();
+    t.replace(u'\n', QStringLiteral("\r\n"));
+    return t;
+}
+
+bool DBMemo::changed() const {
+    return !cut_ && toPlainText() != shown_;
+}
+
+void DBMemo::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier && !isReadOnly()) {
+        insertPlainText(QStringLiteral("\t"));
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void DBMemo::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    // Entered through its label, the memo selects its text as an edit field does.
+    if (event->reason() == Qt::ShortcutFocusReason) selectAll();
+}
+
+} // namespace ktb

@@ -1,0 +1,23 @@
+#include "gui/toolkit/guarded.h"
+
+#include <QString>
+
+namespace ktb {
+
+bool Guard::run(const std::function<void()>& handler) const noexcept {
+    try {
+        try {
+            handler();
+            return true;
+        } catch (const std::exception& e) {
+            dialogs_.error(describe_ ? describe_(e) : QString::fromUtf8(e.what()));
+        } catch (...) {
+            dialogs_.error(QStringLiteral("Unknown error"));
+        }
+    } catch (...) {
+        // The error box itself failed; nothing more can be told to the person.
+    }
+    return false;
+}
+
+} // namespace ktb

@@ -1,0 +1,123 @@
+#include "gui/toolkit/qt_dialogs.h"
+
+#include "core/texts/language.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStringList>
+
+namespace ktb {
+
+QString toQtFilter(const QString& filter) {
+    const QStringList parts = filter.split('|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
+    return out.join(QStringLiteral(";;"));
+}
+
+QString displayText(const QString& text) {
+    QString t = text;
+    t.replace(kLineBreak, QStringLiteral("\n"));
+    return t;
+}
+
+bool QtDialogs::message(const QString& text, Icon icon, Buttons buttons) {
+    QMessageBox box(parent_);
+    box.setWindowTitle(title_);
+    box.setText(displayText(text));
+    box.setTextFormat(Qt::PlainText);
+    switch (icon) {
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Confirmation:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Icon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    }
+    box.setStandardButtons(buttons == Buttons::Ok ? QMessageBox::Ok : QMessageBox::Ok | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
+}
+
+QString QtDialogs::inputBox(const QString& caption, const QString& prompt, const QString& initial) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent_, caption, prompt, QLineEdit::Normal, initial, &ok);
+    return ok ? text : initial;
+}
+
+bool QtDialogs::queryBox(const QString& caption, const QString& prompt, QString& text) {
+    bool ok = false;
+    const QString typed = QInputDialog::getText(parent_, caption, prompt, QLineEdit::Normal, text, &ok);
+    if (ok) text = typed;
+    return ok;
+}
+
+std::optional<QString> QtDialogs::openFile(const FileDialogOptions& options) {
+    QFileDialog dlg(parent_, QString(), options.initial_dir, toQtFilter(options.filter));
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    if (!options.default_suffix.isEmpty()) dlg.setDefaultSuffix(options.default_suffix);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    return dlg.selectedFiles().front();
+}
+
+std::optional<QString> QtDialogs::saveFile(const FileDialogOptions& options) {
+    QFileDialog dlg(parent_, QString(), options.initial_dir, toQtFilter(options.filter));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    // The program itself decides what to do with an existing file.
+    dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!options.default_suffix.isEmpty()) dlg.setDefaultSuffix(options.default_suffix);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    return dlg.selectedFiles().front();
+}
+
+std::optional<QString> QtDialogs::chooseFolder(const QString& initial_dir) {
+    QFileDialog dlg(parent_, QString(), initial_dir);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    return dlg.selectedFiles().front();
+}
+
+bool QtDialogs::print(QPrinter& printer) {
+    QPrintDialog dlg(&printer, parent_);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+std::optional<QFont> QtDialogs::font(const QFont& initial) {
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, initial, parent_, QString(), QFontDialog::MonospacedFonts);
+    if (!ok) return std::nullopt;
+    return f;
+}
+
+void QtDialogs::showModal(QDialog& dialog) {
+    dialog.exec();
+}
+
+void QtDialogs::error(const QString& text) {
+    QMessageBox box(parent_);
+    box.setWindowTitle(title_);
+    box.setIcon(QMessageBox::Critical);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(displayText(text));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace ktb

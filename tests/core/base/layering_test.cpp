@@ -1,0 +1,130 @@
+// The includes of the sources run one way: the faces on top (the main window over the window's parts), the
+// core below them, and at its bottom the base and the texts. Nothing in the core touches a window.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <link.h>
+
+namespace {
+
+struct Layer {
+    const char* folder;
+    std::vector<const char*> may_include; // its own folder is always allowed
+};
+
+const std::vector<const char*> kCoreParts = {"core/texts",   "core/base", "core/catalogue", "core/settings",
+                                             "core/records", "core/scan", "core/listings",  "core/verify"};
+
+std::vector<const char*> with(std::vector<const char*> a, const std::vector<const char*>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A part of the core may use the catalogue, the settings, the base and the texts, and the other parts;
+// a part of the window may use the whole core, the toolkit, the session and the other parts, never the main
+// window.
+const std::vector<const char*> kCoreBelow = {"core/catalogue", "core/settings", "core/base", "core/texts"};
+const std::vector<const char*> kGuiParts = {"gui/records",  "gui/settings", "gui/scan",
+                                            "gui/listings", "gui/verify",   "gui/help"};
+
+std::vector<Layer> layers() {
+    std::vector<Layer> l = {
+        {"core/texts", {}},
+        {"core/base", {"core/texts"}},
+        {"core/catalogue", {"core/base", "core/texts"}},
+        {"core/settings", {"core/base", "core/texts"}},
+        {"gui/toolkit", kCoreParts},
+        {"gui/session", with(kCoreParts, {"gui/toolkit"})},
+        {"gui/app", with(with(kCoreParts, kGuiParts), {"gui/toolkit", "gui/session"})},
+    };
+    for (const char* part : {"core/records", "core/scan", "core/listings", "core/verify"})
+        l.push_back({part, with(kCoreBelow, {"core/records", "core/scan", "core/listings", "core/verify"})});
+    for (const char* part : kGuiParts)
+        l.push_back({part, with(with(kCoreParts, kGuiParts), {"gui/toolkit", "gui/session"})});
+    return l;
+}
+
+QStringList sources(const QString& dir) {
+    QStringList files;
+    QDirIterator it(dir, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+QString read(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(f.readAll());
+}
+
+TEST(Layering, IncludesRunOneWay) {
+    const QDir src(QStringLiteral(KTB_SOURCE_DIR "/src"));
+    const QRegularExpression include(QStringLiteral("^#include \"([a-z_]+/[a-z_]+)/"),
+                                     QRegularExpression::MultilineOption);
+    int files = 0;
+    QStringList wrong;
+    for (const Layer& layer : layers()) {
+        for (const QString& path : sources(src.filePath(QString::fromLatin1(layer.folder)))) {
+            ++files;
+            for (auto m = include.globalMatch(read(path)); m.hasNext();) {
+                const QString target = m.next().captured(1);
+                const bool own = target == QLatin1String(layer.folder);
+                const bool allowed = std::any_of(layer.may_include.begin(), layer.may_include.end(),
+                                                 [&](const char* f) { return target == QLatin1String(f); });
+                if (!own && !allowed)
+                    wrong << QStringLiteral("%1 includes %2/").arg(src.relativeFilePath(path), target);
+            }
+        }
+    }
+    EXPECT_EQ(files, sources(src.filePath(QStringLiteral("core"))).size() +
+                         sources(src.filePath(QStringLiteral("gui"))).size())
+        << "a folder of src/ is in no layer";
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+}
+
+// Every Qt header the core includes is one of Qt Core's own: the core builds without Qt Gui or Widgets.
+TEST(Layering, CoreIncludesQtCoreAlone) {
+    const QDir qt_core(QStringLiteral(KTB_QTCORE_INCLUDE_DIR));
+    ASSERT_TRUE(qt_core.exists(QStringLiteral("QString"))) << KTB_QTCORE_INCLUDE_DIR;
+    const QRegularExpression include(QStringLiteral("^#include <(Q[A-Za-z]+)>"),
+                                     QRegularExpression::MultilineOption);
+    QStringList wrong;
+    int qt_includes = 0;
+    for (const QString& path : sources(QStringLiteral(KTB_SOURCE_DIR "/src/core"))) {
+        for (auto m = include.globalMatch(read(path)); m.hasNext();) {
+            const QString header = m.next().captured(1);
+            ++qt_includes;
+            if (!qt_core.exists(header)) wrong << QStringLiteral("%1 includes <%2>").arg(path, header);
+        }
+    }
+    EXPECT_GT(qt_includes, 0);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+}
+
+// This test program links the core alone; the libraries it loaded say what the core needs.
+TEST(Layering, CoreLinksNoWindowSystem) {
+    std::vector<std::string> loaded;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name ? info->dlpi_name : "");
+            return 0;
+        },
+        &loaded);
+    bool qt_core = false;
+    for (const std::string& name : loaded) {
+        const std::string file = QFileInfo(QString::fromStdString(name)).fileName().toStdString();
+        if (file.starts_with("libQt6Core")) qt_core = true;
+        EXPECT_FALSE(file.starts_with("libQt6Gui") || file.starts_with("libQt6Widgets") ||
+                     file.starts_with("libQt6PrintSupport"))
+            << name;
+    }
+    EXPECT_TRUE(qt_core); // the list of loaded libraries was read
+}
+
+} // namespace

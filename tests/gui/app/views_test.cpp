@@ -1,0 +1,165 @@
+#include "gui/toolkit/navigator.h"
+#include "support/harness.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+namespace ktb::test {
+namespace {
+
+using Buttons = std::set<NavButton>;
+const Buttons kBrowse{NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last};
+const Buttons kEdit{NavButton::Post, NavButton::Cancel};
+
+std::vector<RecordSpec> sample() {
+    std::vector<RecordSpec> recs = numbered({5, 2, 9, 7});
+    recs[1].sel = 1; // 2
+    recs[2].sel = 1; // 9
+    return recs;
+}
+
+TEST(Views, EachRoutineShowsItsRowsButtonsAndSelectionState) {
+    Harness h;
+    h.openNew(QStringLiteral("disks.db"), sample());
+    OpenCatalogue& v = h.catalogue();
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        std::vector<std::int64_t> rows;
+        Buttons buttons;
+        bool sel_view;
+        bool locked;
+    };
+    const Step steps[] = {
+        {"after Open", [] {}, {2, 5, 7, 9}, kBrowse, false, false},
+        {"selection", [&] { v.open_selection_view(); }, {2, 9}, kBrowse, true, false},
+        {"single 9", [&] { v.open_single_view(h.idOf(9)); }, {9}, kEdit, true, true},
+        {"leave to selection", [&] { v.leave_single_view(); }, {2, 9}, kBrowse, true, false},
+        {"unordered", [&] { v.open_full_view(false); }, {5, 2, 9, 7}, kBrowse, false, false},
+        {"single 5", [&] { v.open_single_view(h.idOf(5)); }, {5}, kEdit, false, true},
+        {"leave to ordered", [&] { v.leave_single_view(); }, {2, 5, 7, 9}, kBrowse, false, false},
+        {"single, no such record", [&] { v.open_single_view(0); }, {}, kEdit, false, true},
+        {"leave again", [&] { v.leave_single_view(); }, {2, 5, 7, 9}, kBrowse, false, false},
+    };
+    for (const Step& s : steps) {
+        s.run();
+        EXPECT_EQ(h.viewNumbers(), s.rows) << s.name;
+        EXPECT_EQ(h.main().navigator().visibleButtons(), s.buttons) << s.name;
+        EXPECT_EQ(h.catalogue().sel_view(), s.sel_view) << s.name;
+        for (const char* menu : {"pdn_file", "pdn_edit", "pdn_search", "pdn_tools"})
+            EXPECT_EQ(h.main().item_enabled(QString::fromLatin1(menu)), !s.locked) << s.name << " " << menu;
+        EXPECT_TRUE(h.main().item_enabled(QStringLiteral("pdn_hlp"))) << s.name;
+    }
+    h.expectScriptDone();
+}
+
+TEST(Views, UnorderedFullViewFromSelectionEndsInOrderedFullView) {
+    Harness h;
+    h.openNew(QStringLiteral("disks.db"), sample());
+    OpenCatalogue& v = h.catalogue();
+    v.open_selection_view();
+    v.open_full_view(false);
+    v.leave_single_view();
+    EXPECT_FALSE(h.catalogue().sel_view());
+    EXPECT_EQ(h.viewNumbers(), (std::vector<std::int64_t>{2, 5, 7, 9}));
+}
+
+TEST(Views, EmptySelectionShowsNothingAndDisablesTheButtons) {
+    Harness h;
+    std::vector<RecordSpec> recs = numbered({1, 2});
+    recs[0].bas = QStringLiteral("something");
+    h.openNew(QStringLiteral("disks.db"), recs);
+    EXPECT_EQ(h.shownText("DBE_bas"), QStringLiteral("something"));
+    h.catalogue().open_selection_view();
+    for (const char* c : {"DBE_num", "DBE_bas", "DBE_cat", "DBE_cap", "DBE_dsp", "DBM_dsc"})
+        EXPECT_EQ(h.shownText(c), QString()) << c;
+    for (NavButton b : kBrowse) {
+        EXPECT_FALSE(h.main().navigator().button(b)->isHidden());
+        EXPECT_FALSE(h.main().navigator().button(b)->isEnabled());
+    }
+}
+
+TEST(Views, ControlsAreReadOnlyWhileBrowsingAndEditableWhileEditing) {
+    Harness h;
+    h.openNew(QStringLiteral("disks.db"), numbered({1}));
+    auto* bas = h.main().findChild<QLineEdit*>(QStringLiteral("DBE_bas"));
+    auto* num = h.main().findChild<QLineEdit*>(QStringLiteral("DBE_num"));
+    EXPECT_TRUE(bas->isReadOnly());
+    EXPECT_FALSE(num->isEnabled());
+    h.catalogue().open_single_view(h.idOf(1));
+    h.cursor().edit();
+    EXPECT_FALSE(bas->isReadOnly());
+    EXPECT_FALSE(num->isEnabled());
+}
+
+TEST(Views, NavigatorButtonsFollowThePosition) {
+    Harness h;
+    h.openNew(QStringLiteral("disks.db"), numbered({1, 2, 3}));
+    DBNavigator& nav = h.main().navigator();
+    auto enabled = [&] {
+        Buttons on;
+        for (NavButton b : kBrowse)
+            if (nav.button(b)->isEnabled()) on.insert(b);
+        return on;
+    };
+    EXPECT_EQ(enabled(), (Buttons{NavButton::Next, NavButton::Last}));
+    nav.press(NavButton::Next);
+    EXPECT_EQ(h.shownNumber(), QStringLiteral("2"));
+    EXPECT_EQ(enabled(), kBrowse);
+    nav.press(NavButton::Last);
+    EXPECT_EQ(h.shownNumber(), QStringLiteral("3"));
+    EXPECT_EQ(enabled(), (Buttons{NavButton::First, NavButton::Prior}));
+    h.expectScriptDone();
+}
+
+TEST(Menus, NoCatalogueThenBrowsing) {
+    Harness h;
+    auto on = [&](const char* n) { return h.main().item_enabled(QString::fromLatin1(n)); };
+    for (const char* n :
+         {"mnu_new", "mnu_open", "mnu_quit", "mnu_opt", "mnu_us", "mnu_fr", "pdn_hlp", "mnu_abt"})
+        EXPECT_TRUE(on(n)) << n;
+    for (const char* n : {"mnu_set", "mnu_print", "mnu_pge", "pdn_edit", "mnu_add", "pdn_search", "mnu_find",
+                          "mnu_verify", "mnu_next"})
+        EXPECT_FALSE(on(n)) << n;
+    EXPECT_TRUE(h.main().navigator().isHidden());
+    EXPECT_TRUE(h.main().findChild<QLabel*>(QStringLiteral("lbl_nav"))->isHidden());
+
+    h.openNew(QStringLiteral("disks.db"), numbered({1}));
+    for (const char* n : {"mnu_set", "mnu_print", "mnu_pge", "pdn_edit", "mnu_add", "pdn_search", "mnu_find",
+                          "mnu_verify", "mnu_n1st", "Mnu_define"})
+        EXPECT_TRUE(on(n)) << n;
+    EXPECT_FALSE(on("mnu_next"));
+    EXPECT_FALSE(h.main().navigator().isHidden());
+}
+
+TEST(Menus, ShortcutsAndBuddies) {
+    Harness h;
+    struct Case {
+        const char* item;
+        const char* keys;
+    };
+    const Case cases[] = {{"mnu_open", "Ctrl+F12"},       {"mnu_n1st", "Shift+Ctrl+F9"},
+                          {"mnu_npre", "Shift+Ctrl+F10"}, {"mnu_nnxt", "Shift+Ctrl+F11"},
+                          {"mnu_nlst", "Shift+Ctrl+F12"}, {"mnu_number", "Ctrl+B"},
+                          {"mnu_find", "Ctrl+F"},         {"mnu_next", "F3"},
+                          {"Mnu_define", "Ctrl+D"},       {"mnu_all", "Ctrl+A"},
+                          {"mnu_count", "Ctrl+C"},        {"mnu_idx", "F1"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(h.main().action(QString::fromLatin1(c.item))->shortcut(),
+                  QKeySequence(QString::fromLatin1(c.keys)))
+            << c.item;
+    const std::pair<const char*, const char*> buddies[] = {
+        {"lbl_num", "DBE_num"}, {"lbl_bas", "DBE_bas"}, {"lbl_cat", "DBE_cat"}, {"lbl_cap", "DBE_cap"},
+        {"lbl_dsp", "DBE_dsp"}, {"Lbl_dsc", "DBM_dsc"}, {"lbl_nav", "DBn_file"}};
+    for (const auto& [label, control] : buddies) {
+        auto* l = h.main().findChild<QLabel*>(QString::fromLatin1(label));
+        ASSERT_NE(l, nullptr) << label;
+        ASSERT_NE(l->buddy(), nullptr) << label;
+        EXPECT_EQ(l->buddy()->objectName(), QString::fromLatin1(control));
+    }
+}
+
+} // namespace
+} // namespace ktb::test

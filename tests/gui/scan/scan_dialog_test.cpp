@@ -1,0 +1,452 @@
+#include "gui/scan/ktbrss_dialog.h"
+#include "gui/scan/scan_commands.h"
+#include "gui/toolkit/navigator.h"
+#include "support/harness.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace ktb::test {
+namespace {
+
+const QString kScanDone = QStringLiteral("Scan complete\n\rDo not forget to save your record");
+const QString kScanTitle = QStringLiteral("Insert and choose your diskette unit, then press 'Scan'...");
+const QString kCalcTitle = QStringLiteral("Insert and choose your diskette unit, then press 'Calculate'...");
+const QString kEmptySelection = QStringLiteral("Empty selection, cannot modify");
+
+// The lines of the medium every test scans.
+const QString kLines = QStringLiteral("[data]\r\nreadme.txt\r\ndata\\x.dat\r\n");
+
+template <class W> W* child(QWidget& d, const char* name) {
+    W* w = d.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+QComboBox& drives(QWidget& d) {
+    return *child<QComboBox>(d, "drv_dirss");
+}
+
+bool shown(QWidget& d, const char* name) {
+    return child<QWidget>(d, name)->isVisible();
+}
+
+Tfrm_ktbrss& scanDialog(QDialog& d) {
+    return static_cast<Tfrm_ktbrss&>(d);
+}
+
+void makeFiles(const QString& root, const QStringList& files) {
+    for (const QString& f : files) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(root + f).path()));
+        QFile file(root + f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+}
+
+// Presses Scan and waits for the walk to end.
+void scanOnce(QDialog& d) {
+    click(d, "cmd_dirss");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scanDialog(d).scanning(); }, 20000)) << "the scan did not end";
+}
+
+RecordSpec stored(std::int64_t num) {
+    RecordSpec r = rec(num, QStringLiteral("Holidays"), QStringLiteral("jpg"), QStringLiteral("old.jpg\r\n"));
+    r.cap = 5;
+    r.dsp = 6;
+    return r;
+}
+
+// A catalogue of records 3, 12 and 20 with record 12 shown, in kilobytes with threshold 1, and one medium
+// whose space the test decides.
+class ScanTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        makeFiles(medium.path(), {QStringLiteral("README.TXT"), QStringLiteral("DATA/X.DAT")});
+        path = h.openNew(QStringLiteral("disks.db"), {stored(3), stored(12), stored(20)});
+        h.settings().current().cfg_unit = 1024;
+        h.settings().current().cfg_round = 1;
+        h.trigger("mnu_nnxt");
+        ASSERT_EQ(h.shownNumber(), QStringLiteral("12"));
+        setVolumes({Volume{root(medium), QStringLiteral("DISK"), true}});
+    }
+
+    static QString root(const TempDir& dir) { return QDir::cleanPath(dir.path()); }
+
+    void setVolumes(std::vector<Volume> volumes) {
+        dialog().set_volume_system(VolumeSystem{[volumes] { return volumes; },
+                                                [this](const QString& r) {
+                                                    asked = r;
+                                                    return space;
+                                                }});
+    }
+
+    Tfrm_ktbrss& dialog() { return h.program().scan.dialog(); }
+
+    void expectBrowsingOn12(const char* where) {
+        EXPECT_EQ(h.cursor().kind(), ViewKind::FullOrdered) << where;
+        EXPECT_FALSE(h.cursor().editing()) << where;
+        EXPECT_EQ(h.shownNumber(), QStringLiteral("12")) << where;
+        EXPECT_TRUE(h.main().item_enabled(QStringLiteral("pdn_edit"))) << where;
+    }
+
+    void expectEditing12(const char* where) {
+        EXPECT_EQ(h.cursor().kind(), ViewKind::Single) << where;
+        EXPECT_TRUE(h.cursor().editing()) << where;
+        EXPECT_EQ(h.shownNumber(), QStringLiteral("12")) << where;
+        EXPECT_EQ(h.main().navigator().visibleButtons(),
+                  (std::set<NavButton>{NavButton::Post, NavButton::Cancel}))
+            << where;
+    }
+
+    Harness h;
+    TempDir medium;
+    QString path;
+    VolumeSpace space{1474560, 1536}; // 1440 and 1.5 kilobytes
+    QString asked;
+};
+
+TEST_F(ScanTest, ScanTwiceThenSaveFillsTheRecordInEditingAndTheNavigatorDecides) {
+    for (const NavButton end : {NavButton::Post, NavButton::Cancel}) {
+        const char* where = end == NavButton::Post ? "post" : "cancel";
+        const std::vector<RecordSpec> before = stored_records(path);
+        h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), kScanTitle + QStringLiteral(" - 12"));
+            EXPECT_EQ(d.pos(), h.main().pos() + QPoint(50, 50));
+            EXPECT_TRUE(shown(d, "cmd_dirss"));
+            EXPECT_FALSE(shown(d, "cmd_save"));
+            EXPECT_FALSE(shown(d, "cmd_calc"));
+            EXPECT_EQ(drives(d).currentData().toString(), root(medium));
+            EXPECT_EQ(h.cursor().kind(), ViewKind::Single); // the record is alone while the dialog is open
+            scanOnce(d);
+            EXPECT_TRUE(shown(d, "cmd_save"));
+            EXPECT_EQ(child<QLabel>(d, "lbl_dirss")->text(), QStringLiteral("Lines: 3"));
+            scanOnce(d);
+            EXPECT_EQ(child<QLabel>(d, "lbl_dirss")->text(), QStringLiteral("Lines: 6"));
+            click(d, "cmd_save");
+        });
+        h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
+        h.trigger("mnu_scan");
+        h.expectScriptDone(where);
+
+        expectEditing12(where);
+        EXPECT_EQ(h.shownText("DBE_cap"), QStringLiteral("       1440"));
+        EXPECT_EQ(h.shownText("DBE_dsp"), QStringLiteral("          2"));
+        EXPECT_EQ(h.cursor().text(DSC), kLines + kLines);
+        EXPECT_EQ(h.shownText("DBM_dsc"),
+                  QString(kLines + kLines).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        EXPECT_EQ(asked, root(medium));
+        EXPECT_EQ(stored_records(path), before) << where << ": nothing stored before Post";
+
+        h.main().navigator().press(end);
+        expectBrowsingOn12(where);
+        std::vector<RecordSpec> after = before;
+        if (end == NavButton::Post) {
+            after[1].cap = 1440;
+            after[1].dsp = 2;
+            after[1].dsc = kLines + kLines;
+        }
+        EXPECT_EQ(stored_records(path), after) << where;
+        EXPECT_EQ(h.shownText("DBE_cap"), QString::number(*after[1].cap)) << where;
+    }
+}
+
+TEST_F(ScanTest, CancelEscapeAndClosingReturnToBrowsingAndForgetTheLines) {
+    const std::vector<RecordSpec> before = stored_records(path);
+    const std::pair<const char*, std::function<void(QDialog&)>> ways[] = {
+        {"cancel", [](QDialog& d) { click(d, "cnd_cancel"); }},
+        {"escape", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close", [](QDialog& d) { d.close(); }},
+    };
+    for (const auto& [where, leave] : ways) {
+        h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+            scanOnce(d);
+            leave(d);
+            EXPECT_FALSE(d.isVisible()) << where;
+        });
+        h.trigger("mnu_scan");
+        h.expectScriptDone(where);
+        EXPECT_FALSE(dialog().scan_saved) << where;
+        expectBrowsingOn12(where);
+        EXPECT_EQ(stored_records(path), before) << where;
+
+        // The next opening starts with no line and Save hidden.
+        h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+            EXPECT_FALSE(shown(d, "cmd_save")) << where;
+            EXPECT_FALSE(shown(d, "lbl_dirss")) << where;
+            scanOnce(d);
+            click(d, "cmd_save");
+        });
+        h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
+        h.trigger("mnu_scan");
+        h.expectScriptDone(where);
+        EXPECT_EQ(h.cursor().text(DSC), kLines) << where;
+        h.main().navigator().press(NavButton::Cancel);
+    }
+}
+
+TEST_F(ScanTest, AScanRunsAwayFromTheWindowAndCancelStopsItAtOnce) {
+    const std::vector<RecordSpec> before = stored_records(path);
+    std::atomic<bool> stopped{false};
+    dialog().set_walker([&](const std::string& r, const std::atomic<bool>& stop, const FolderVisit& visit) {
+        WalkResult result;
+        result.contents = "x\r\n";
+        result.lines = 1;
+        visit(1, r + "/deep");
+        while (!stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        stopped = true;
+        result.stopped = true;
+        return result;
+    });
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+        click(d, "cmd_dirss");
+        QLabel* progress = child<QLabel>(d, "lbl_dirss");
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return progress->text().endsWith(QStringLiteral("/deep")); }, 20000))
+            << progress->text().toStdString();
+        EXPECT_EQ(progress->text(), QStringLiteral("Lines: 1\n") + root(medium) + QStringLiteral("/deep"));
+        EXPECT_TRUE(scanDialog(d).scanning());
+        for (const char* name : {"drv_dirss", "cmd_dirss", "cmd_save", "cmd_calc"})
+            EXPECT_FALSE(child<QWidget>(d, name)->isEnabled()) << name;
+        EXPECT_TRUE(child<QWidget>(d, "cnd_cancel")->isEnabled());
+        click(d, "cnd_cancel");
+        EXPECT_TRUE(stopped); // the walk has ended before the dialog closed
+        EXPECT_FALSE(scanDialog(d).scanning());
+    });
+    h.trigger("mnu_scan");
+    h.expectScriptDone();
+    // What the stopped walk had gathered never reaches anything.
+    QTest::qWait(50);
+    expectBrowsingOn12("stopped");
+    EXPECT_EQ(stored_records(path), before);
+    for (const char* name : {"drv_dirss", "cmd_dirss", "cmd_save", "cmd_calc"})
+        EXPECT_TRUE(child<QWidget>(dialog(), name)->isEnabled()) << name;
+}
+
+TEST_F(ScanTest, AFolderThatCannotBeReadStopsTheScanAndKeepsItsLines) {
+    int calls = 0;
+    dialog().set_walker([&](const std::string& r, const std::atomic<bool>& stop, const FolderVisit& visit) {
+        if (calls++ > 0) return walk_contents(r, stop, visit);
+        WalkResult result;
+        result.contents = "early.txt\r\n";
+        result.lines = 1;
+        result.failure = WalkFailure{"/media/me/DISK/locked", EACCES};
+        return result;
+    });
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+        scanOnce(d);
+        EXPECT_FALSE(shown(d, "cmd_save"));
+        EXPECT_EQ(child<QLabel>(d, "lbl_dirss")->text(), QStringLiteral("Lines: 1"));
+        scanOnce(d);
+        click(d, "cmd_save");
+    });
+    h.dialogs().expectError(
+        QStringLiteral("/media/me/DISK/locked: this folder cannot be read (Permission denied)"));
+    h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
+    h.trigger("mnu_scan");
+    h.expectScriptDone();
+    EXPECT_EQ(h.cursor().text(DSC), QStringLiteral("early.txt\r\n") + kLines);
+}
+
+TEST_F(ScanTest, AWalkThatFailsOtherwiseEndsAsAnUnreadableRoot) {
+    dialog().set_walker([](const std::string&, const std::atomic<bool>&, const FolderVisit&) -> WalkResult {
+        throw std::runtime_error("broken");
+    });
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+        scanOnce(d);
+        EXPECT_FALSE(shown(d, "cmd_save"));
+        click(d, "cnd_cancel");
+    });
+    h.dialogs().expectError(root(medium) +
+                            QStringLiteral(": this folder cannot be read (Input/output error)"));
+    h.trigger("mnu_scan");
+    h.expectScriptDone();
+    expectBrowsingOn12("after the failure");
+}
+
+TEST_F(ScanTest, OtherFolderScansAnyFolderAndSaveTakesTheSpaceOfTheDriveChosenAtThatMoment) {
+    TempDir other;
+    makeFiles(other.path(), {QStringLiteral("Notes.TXT")});
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+        QComboBox& box = drives(d);
+        ASSERT_EQ(box.count(), 2);
+        EXPECT_EQ(box.itemText(0), QStringLiteral("DISK (") + root(medium) + u')');
+        EXPECT_EQ(box.itemText(1), QStringLiteral("Other folder..."));
+        scanOnce(d);
+        box.setCurrentIndex(1);
+        EXPECT_EQ(box.count(), 3);
+        EXPECT_EQ(box.currentIndex(), 1);
+        EXPECT_EQ(box.currentText(), root(other));
+        click(d, "cmd_save");
+    });
+    h.dialogs().expectFolder(other.path());
+    h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
+    h.trigger("mnu_scan");
+    h.expectScriptDone("first");
+    EXPECT_EQ(asked, root(other));
+    EXPECT_EQ(h.cursor().text(DSC), kLines); // the lines of the earlier scan
+    h.main().navigator().press(NavButton::Post);
+
+    // The chosen folder is kept and stood on; a cancelled folder dialog goes back to it.
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+        QComboBox& box = drives(d);
+        EXPECT_EQ(box.currentText(), root(other));
+        box.setCurrentIndex(2);
+        EXPECT_EQ(box.currentText(), root(other));
+        scanOnce(d);
+        click(d, "cmd_save");
+    });
+    h.dialogs().expectFolder(std::nullopt);
+    h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
+    h.trigger("mnu_scan");
+    h.expectScriptDone("second");
+    EXPECT_EQ(h.cursor().text(DSC), QStringLiteral("notes.txt\r\n"));
+}
+
+TEST_F(ScanTest, ChoosingAVolumeThatCannotBeReadSaysSoAtOnce) {
+    const QString gone = root(medium) + QStringLiteral("/gone");
+    setVolumes(
+        {Volume{root(medium), QStringLiteral("DISK"), true}, Volume{gone, QStringLiteral("GONE"), true}});
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+        drives(d).setCurrentIndex(1);
+        scanOnce(d);
+        EXPECT_FALSE(shown(d, "cmd_save"));
+        click(d, "cnd_cancel");
+    });
+    h.dialogs().expectError(gone +
+                            QStringLiteral(": this folder cannot be read (No such file or directory)"));
+    h.dialogs().expectError(gone + QStringLiteral(": this folder cannot be read"));
+    h.trigger("mnu_scan");
+    h.expectScriptDone();
+    expectBrowsingOn12("after the error");
+}
+
+TEST_F(ScanTest, CalculateFillsOnlyCapacityAndAvailable) {
+    const std::vector<RecordSpec> before = stored_records(path);
+    space = VolumeSpace{2199023255552, 1024}; // 2 TiB, and one kilobyte left: equal to the threshold, kept
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), kCalcTitle + QStringLiteral(" - 12"));
+        EXPECT_TRUE(shown(d, "cmd_calc"));
+        EXPECT_FALSE(shown(d, "cmd_dirss"));
+        EXPECT_FALSE(shown(d, "cmd_save"));
+        click(d, "cmd_calc");
+    });
+    h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
+    h.trigger("mnu_calc");
+    h.expectScriptDone();
+    expectEditing12("calculate");
+    EXPECT_EQ(h.shownText("DBE_cap"), QStringLiteral(" 2147483648"));
+    EXPECT_EQ(h.shownText("DBE_dsp"), QStringLiteral("          1"));
+    EXPECT_EQ(h.cursor().text(DSC), QStringLiteral("old.jpg\r\n"));
+    h.main().navigator().press(NavButton::Post);
+    std::vector<RecordSpec> after = before;
+    after[1].cap = 2147483648;
+    after[1].dsp = 1;
+    EXPECT_EQ(stored_records(path), after);
+}
+
+TEST_F(ScanTest, AVolumeThatCannotBeQueriedGivesMinusOneInBytes) {
+    h.settings().current().cfg_unit = 1;
+    h.settings().current().cfg_round = 0;
+    dialog().set_volume_system(
+        VolumeSystem{[] {
+                         return std::vector<Volume>{{QStringLiteral("/nowhere/at/all"), {}, true}};
+                     },
+                     volume_space});
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [](QDialog& d) { click(d, "cmd_calc"); });
+    h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
+    h.trigger("mnu_calc");
+    h.expectScriptDone();
+    EXPECT_EQ(h.shownText("DBE_cap"), QStringLiteral("         -1"));
+    EXPECT_EQ(h.shownText("DBE_dsp"), QStringLiteral("          0"));
+    h.main().navigator().press(NavButton::Post);
+    EXPECT_EQ(stored_records(path)[1].cap, -1);
+    EXPECT_EQ(stored_records(path)[1].dsp, 0);
+}
+
+TEST_F(ScanTest, AnEmptyViewIsWarnedOfAndOpensNothing) {
+    h.openNew(QStringLiteral("empty.db"), {});
+    for (const auto& [item, caption] : {std::pair{"mnu_scan", "&Scan contents"},
+                                        std::pair{"mnu_calc", "&Calculate capacity / available"}}) {
+        h.dialogs().expectMessage(QString::fromLatin1(caption) + QStringLiteral("\n\r") + kEmptySelection,
+                                  Icon::Warning, Buttons::Ok);
+        h.trigger(item);
+        h.expectScriptDone(item);
+        EXPECT_FALSE(h.catalogue().single()) << item;
+    }
+}
+
+TEST(ScanLanguage, CaptionsFollowTheLanguageAndAnotherCodeKeepsThemAndAddsTheNumberAgain) {
+    struct Case {
+        const char* code;
+        QString scanTitle, calcTitle, scan, save, cancel, calc, hint;
+    };
+    const QString designTitle = QStringLiteral("Chose your diskette unit, then press 'Scan'...");
+    const Case cases[] = {
+        {"US", kScanTitle, kCalcTitle, "S&can", "&Save", "&Cancel", "Ca&lculate",
+         "Before pressing, is the diskette in its drive ?"},
+        {"FR", QStringLiteral("Insérer et choisir l'unité de disquette, puis appuyer sur 'Contenu'..."),
+         QStringLiteral("Insérer et choisir l'unité de disquette, puis appuyer sur 'Calculer'..."),
+         "&Contenu", "&Sauver", "&Annuler", "Ca&lculer",
+         QStringLiteral("Avant d'appuyer, la disquette est-elle dans son lecteur ?")},
+        {"XX", designTitle + QStringLiteral(" - 7"), designTitle + QStringLiteral(" - 7 - 7"), "S&can",
+         "&Save", "&Cancel", "Ca&lculate", ""},
+    };
+    for (const Case& c : cases) {
+        const bool other = std::string_view(c.code) == "XX";
+        Harness h(QByteArray(c.code) + "\r\n");
+        h.openNew(QStringLiteral("disks.db"), {rec(7, {})});
+        h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), other ? c.scanTitle : c.scanTitle + QStringLiteral(" - 7")) << c.code;
+            EXPECT_EQ(child<QPushButton>(d, "cmd_dirss")->text(), c.scan) << c.code;
+            EXPECT_EQ(child<QPushButton>(d, "cmd_save")->text(), c.save) << c.code;
+            EXPECT_EQ(child<QPushButton>(d, "cnd_cancel")->text(), c.cancel) << c.code;
+            EXPECT_EQ(child<QPushButton>(d, "cmd_dirss")->toolTip(), c.hint) << c.code;
+            click(d, "cnd_cancel");
+        });
+        h.trigger("mnu_scan");
+        h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), other ? c.calcTitle : c.calcTitle + QStringLiteral(" - 7")) << c.code;
+            EXPECT_EQ(child<QPushButton>(d, "cmd_calc")->text(), c.calc) << c.code;
+            EXPECT_EQ(child<QPushButton>(d, "cmd_calc")->toolTip(), c.hint) << c.code;
+            click(d, "cnd_cancel");
+        });
+        h.trigger("mnu_calc");
+        h.expectScriptDone(c.code);
+    }
+}
+
+TEST(ScanDialog, ControlsSitWhereTheyBelongInTabOrder) {
+    Harness h;
+    QDialog& d = h.program().scan.dialog();
+    EXPECT_EQ(d.size(), QSize(428, 112));
+    EXPECT_EQ(d.minimumSize(), d.maximumSize());
+    EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(d.windowFlags() & Qt::WindowSystemMenuHint);
+    const std::pair<const char*, QRect> places[] = {
+        {"drv_dirss", {16, 16, 145, 22}}, {"cmd_dirss", {224, 16, 80, 33}},  {"cmd_calc", {328, 16, 80, 33}},
+        {"cmd_save", {224, 56, 80, 33}},  {"cnd_cancel", {328, 56, 80, 33}},
+    };
+    for (const auto& [name, place] : places)
+        EXPECT_EQ(child<QWidget>(d, name)->geometry(), place) << name;
+    const QStringList named{"drv_dirss", "cmd_dirss", "cmd_save", "cnd_cancel", "cmd_calc"};
+    QWidget* w = child<QWidget>(d, "drv_dirss");
+    QStringList order;
+    for (int i = 0; i < 50 && order.size() < 5; ++i, w = w->nextInFocusChain())
+        if (named.contains(w->objectName())) order << w->objectName();
+    EXPECT_EQ(order, (QStringList{"drv_dirss", "cmd_dirss", "cmd_save", "cnd_cancel", "cmd_calc"}));
+    for (const char* name : {"cmd_dirss", "cmd_calc", "cmd_save", "cnd_cancel"}) {
+        auto* b = child<QPushButton>(d, name);
+        EXPECT_FALSE(b->autoDefault() || b->isDefault()) << name;
+    }
+}
+
+} // namespace
+} // namespace ktb::test
