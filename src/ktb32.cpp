@@ -1,4 +1,5 @@
 // Kartabel: a catalogue of removable media.
+#include "core/settings/cfg_location.h"
 #include "gui/app/main_texts.h"
 #include "gui/app/program.h"
 #include "gui/toolkit/qt_dialogs.h"

@@ -36,8 +36,4 @@ public:
     HelpCommands help;
 };
 
-// Where the settings file lives: beside the program when that folder is writable, else in the user's
-// settings.
-QString default_cfg_file(const QString& exe_dir);
-
 } // namespace ktb

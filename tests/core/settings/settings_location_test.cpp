@@ -1,4 +1,4 @@
-#include "gui/app/program.h"
+#include "core/settings/cfg_location.h"
 #include "support/fixtures.h"
 
 #include <QFileInfo>
