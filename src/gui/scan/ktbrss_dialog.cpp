@@ -150,6 +150,7 @@ void Tfrm_ktbrss::show_progress(std::size_t lines, const QString& folder) {
     const QString count = lines_text_ + QString::number(lines_ + lines);
     const QString where = lbl_dirss_->fontMetrics().elidedText(folder, Qt::ElideMiddle, lbl_dirss_->width());
     lbl_dirss_->setText(where.isEmpty() ? count : count + u'\n' + where);
+    lbl_dirss_->setToolTip(folder); // the whole folder, when the label has room for part of it only
     lbl_dirss_->show();
 }
 

@@ -211,7 +211,10 @@ TEST_F(ScanTest, AScanRunsAwayFromTheWindowAndCancelStopsItAtOnce) {
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return progress->text().endsWith(QStringLiteral("/deep")); }, 20000))
             << progress->text().toStdString();
-        EXPECT_EQ(progress->text(), QStringLiteral("Lines: 1\n") + root(medium) + QStringLiteral("/deep"));
+        // The label shows as much of the folder as its width takes under the machine's fonts; its hint, all.
+        EXPECT_TRUE(progress->text().startsWith(QStringLiteral("Lines: 1\n")))
+            << progress->text().toStdString();
+        EXPECT_EQ(progress->toolTip(), root(medium) + QStringLiteral("/deep"));
         EXPECT_TRUE(scanDialog(d).scanning());
         for (const char* name : {"drv_dirss", "cmd_dirss", "cmd_save", "cmd_calc"})
             EXPECT_FALSE(child<QWidget>(d, name)->isEnabled()) << name;
