@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <map>
 #include <set>
@@ -53,9 +55,18 @@ QStringList pdf_font_names(const QString& pdf) {
     return names;
 }
 
-// The name under which a PDF file names the font the system gives for `f`.
-QString pdf_name_of(const QFont& f) {
-    return QFontInfo(f).family().remove(u' ');
+// The fonts a PDF names when Qt writes in `f`: the same names as a printout in `f`, whichever font this
+// machine gives for the family and however the PDF spells its name.
+QStringList pdf_names_of(const QFont& f) {
+    const TempDir dir;
+    const QString pdf = dir.file(QStringLiteral("font.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        painter.setFont(f);
+        painter.drawText(QPointF(100, 100), QStringLiteral("Letters 1998"));
+    }
+    return pdf_font_names(pdf);
 }
 
 QFont font_of(const char* family, qreal points) {
@@ -220,7 +231,7 @@ TEST_F(ListingCommandsTest, APaperListingLinesUpItsColumns) {
     h.trigger("mnu_pge");
     h.expectScriptDone("mnu_pge");
     expectEndedOnLast(4500);
-    EXPECT_EQ(pdf_font_names(pdf), QStringList{pdf_name_of(font_of("Courier", 10))});
+    EXPECT_EQ(pdf_font_names(pdf), pdf_names_of(font_of("Courier", 10)));
 
     // The text as laid out on the page: in every record line the capacity and the available space end in
     // the same columns.
@@ -297,7 +308,7 @@ TEST_F(ListingCommandsTest, TheFontDialogStartsOnCourierAndProposesTheFontChosen
     EXPECT_EQ(proposed[0].pointSizeF(), 12); // 16 pixels on the screen
     EXPECT_EQ(proposed[1].family(), QStringLiteral("DejaVu Sans Mono"));
     // A cancelled font dialog leaves the printer in the font set by the printout before.
-    EXPECT_EQ(pdf_font_names(second), QStringList{pdf_name_of(font_of("DejaVu Sans Mono", 9))});
+    EXPECT_EQ(pdf_font_names(second), pdf_names_of(font_of("DejaVu Sans Mono", 9)));
     EXPECT_TRUE(pdf_text(second).contains(QStringLiteral("Letters 1998")));
 }
 
@@ -314,10 +325,10 @@ TEST_F(ListingCommandsTest, ACancelledFontDialogPrintsInThePrintersFontOrInCouri
     h.trigger("mnu_pge");
     h.trigger("mnu_pdt");
     h.expectScriptDone("cancelled fonts");
-    EXPECT_EQ(pdf_font_names(general), QStringList{pdf_name_of(standard)});
+    EXPECT_EQ(pdf_font_names(general), pdf_names_of(standard));
     QFont courier(QStringLiteral("courier"));
     courier.setStyleHint(QFont::TypeWriter);
-    EXPECT_EQ(pdf_font_names(detailed), QStringList{pdf_name_of(courier)});
+    EXPECT_EQ(pdf_font_names(detailed), pdf_names_of(courier));
     EXPECT_TRUE(QFontInfo(courier).fixedPitch());
     // The detailed printout holds the contents lines.
     EXPECT_TRUE(pdf_text(detailed).contains(QStringLiteral("letters\\jan.doc")));
