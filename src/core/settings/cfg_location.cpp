@@ -1,14 +1,22 @@
 #include "core/settings/cfg_location.h"
 
+#include "core/base/data_files.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace ktb {
 
+QString user_cfg_dir() {
+    // The base directory specification ignores a relative or empty value.
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
+    return QDir::cleanPath(base) + QStringLiteral("/Kartabel");
+}
+
 QString default_cfg_file(const QString& exe_dir) {
-    if (QFileInfo(exe_dir).isWritable()) return exe_dir + QStringLiteral("ktb.cfg");
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (!is_installed(exe_dir) && QFileInfo(exe_dir).isWritable()) return exe_dir + QStringLiteral("ktb.cfg");
+    const QString dir = user_cfg_dir();
     QDir().mkpath(dir);
     return dir + QStringLiteral("/ktb.cfg");
 }

@@ -25,7 +25,7 @@ void HelpCommands::mnu_idxClick() {
     const QString name = QString::fromLatin1(kHelpFile);
     const QString path = find_data_file(session_.exe_dir(), name);
     if (path.isEmpty())
-        frm_help_->show_missing(name, {session_.exe_dir(), QStringLiteral(KTB_DATA_DIR)});
+        frm_help_->show_missing(name, {session_.exe_dir(), installed_data_dir(session_.exe_dir())});
     else
         frm_help_->show_topic(path, QString::fromLatin1(kHelpTopic));
 }

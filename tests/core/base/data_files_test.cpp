@@ -50,5 +50,19 @@ TEST(FindDataFile, AnEmptyFolderIsNotTheCurrentOne) {
     EXPECT_EQ(found, QString());
 }
 
+TEST(FindDataFile, AnInstalledProgramFindsThemInTheSharedFolderOfItsPrefix) {
+    TempDir prefix;
+    const QString bin = prefix.file(QStringLiteral("bin/")), name = QStringLiteral("guide.html");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    EXPECT_EQ(installed_data_dir(bin), prefix.file(QStringLiteral("share/kartabel")));
+    EXPECT_FALSE(is_installed(bin)) << "a program with no shared folder runs from its build";
+    EXPECT_EQ(find_data_file(bin, name), QString());
+    ASSERT_TRUE(QDir().mkpath(prefix.file(QStringLiteral("share/kartabel"))));
+    ASSERT_TRUE(touch(prefix.file(QStringLiteral("share/kartabel/")) + name));
+    EXPECT_TRUE(is_installed(bin));
+    EXPECT_EQ(find_data_file(bin, name), prefix.file(QStringLiteral("share/kartabel/")) + name);
+    EXPECT_FALSE(is_installed(QString())) << "no folder is no prefix";
+}
+
 } // namespace
 } // namespace ktb::test

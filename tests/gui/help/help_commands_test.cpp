@@ -83,7 +83,8 @@ TEST_F(Help, F1InTheMainWindowOpensTheHelp) {
 
 TEST_F(Help, AMissingHelpFileIsToldByTheViewerAndNothingElseHappens) {
     if (!find_data_file(h.session().exe_dir(), QString::fromLatin1(kHelpFile)).isEmpty())
-        GTEST_SKIP() << "an installed help file is found: " << KTB_DATA_DIR;
+        GTEST_SKIP() << "an installed help file is found: "
+                     << installed_data_dir(h.session().exe_dir()).toStdString();
     h.openNew(QStringLiteral("disks.db"), numbered({1, 2, 3}));
     h.trigger("mnu_nnxt");
     h.trigger("mnu_idx");
