@@ -48,7 +48,10 @@ void FileCommands::mnu_openClick() {
     options.initial_dir = session_.exe_dir();
     const auto chosen = session_.dialogs().openFile(options);
     if (!chosen) return;
-    const QString& name = *chosen;
+    open_chosen(*chosen);
+}
+
+void FileCommands::open_chosen(const QString& name) {
     main_.set_wfile(name);
     if (is_old_format(name)) {
         session_.dialogs().message(session_.msg(Msg::old_format), Icon::None, Buttons::Ok);
@@ -57,6 +60,23 @@ void FileCommands::mnu_openClick() {
     // The file chosen is the file used; a refused one leaves the open catalogue as it was.
     session_.catalogue().open(name);
     settings_.select_cfg_entry(name);
+}
+
+void FileCommands::open_at_start(const QString& path) {
+    const QString name = QFileInfo(path).absoluteFilePath();
+    // Nothing was open before: a refused file leaves no name behind.
+    const auto forget_refused = [&] {
+        if (!session_.catalogue().isOpen()) main_.set_wfile({});
+    };
+    session_.run([&] {
+        try {
+            open_chosen(name);
+        } catch (...) {
+            forget_refused();
+            throw;
+        }
+        forget_refused();
+    });
 }
 
 } // namespace ktb

@@ -14,8 +14,14 @@ public:
 
     void mnu_newClick();
     void mnu_openClick();
+    // The catalogue named on the command line, opened as File > Open opens a chosen file, through the guard;
+    // a refused one leaves the window as it starts, with no catalogue and no name shown.
+    void open_at_start(const QString& path);
 
 private:
+    // Open's steps once a file is chosen.
+    void open_chosen(const QString& name);
+
     Session& session_;
     Tfrm_ktb16& main_;
     SettingsCommands& settings_;

@@ -1,9 +1,11 @@
 #include "support/harness.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <functional>
 
 namespace ktb::test {
 namespace {
@@ -166,6 +168,63 @@ TEST(Handlers, EngineErrorReachesTheErrorBoxAndTheProgramKeepsRunning) {
     h.openNew(QStringLiteral("again.db"), numbered({6}));
     EXPECT_EQ(h.shownNumber(), QStringLiteral("6"));
     h.expectScriptDone();
+}
+
+TEST(OpenAtStart, TheCatalogueNamedOnTheCommandLineIsOpenedAsOpenWouldOpenIt) {
+    Harness h;
+    const QString path = h.dir().file(QStringLiteral("disks.db"));
+    make_catalogue(path, numbered({5, 6}));
+    // Given as typed in a terminal: relative to the folder the program starts in.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(h.dir().path()));
+    h.dialogs().expectModal(QStringLiteral("frm_config"), [](QDialog& d) {
+        EXPECT_TRUE(d.findChild<QPushButton*>(QStringLiteral("cmd_can"))->isHidden());
+        click(d, "cmd_oke");
+    });
+    h.program().files.open_at_start(QStringLiteral("disks.db"));
+    QDir::setCurrent(before);
+    h.expectScriptDone("at start");
+    EXPECT_EQ(wfile(h), path);
+    EXPECT_EQ(h.catalogue().catalogue().path(), path);
+    EXPECT_EQ(h.viewNumbers(), (std::vector<std::int64_t>{5, 6}));
+    EXPECT_TRUE(h.main().item_enabled(QStringLiteral("mnu_add")));
+    ASSERT_EQ(h.settings().cfg_count(), 1);
+    EXPECT_EQ(h.settings().cfg_entries[0].cfg_base, path);
+}
+
+TEST(OpenAtStart, ARefusedFileIsToldAndTheWindowStaysAsItStarts) {
+    Harness h;
+    const QString notes = h.dir().file(QStringLiteral("notes.db"));
+    QFile f(notes);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("plain text\n");
+    f.close();
+    const QString old = h.dir().file(QStringLiteral("OLD.KTF"));
+    const QString gone = h.dir().file(QStringLiteral("gone.db"));
+    struct Case {
+        QString path;
+        std::function<void()> expect;
+    };
+    const Case cases[] = {
+        {notes,
+         [&] { h.dialogs().expectError(notes + QStringLiteral(": this file is not a Kartabel catalogue")); }},
+        {old,
+         [&] {
+             h.dialogs().expectMessage(QStringLiteral("Cannot treat old .KTF files"), Icon::None,
+                                       Buttons::Ok);
+         }},
+        {gone, [&] { h.dialogs().expectError(gone + QStringLiteral(": this file does not exist")); }},
+    };
+    for (const Case& c : cases) {
+        c.expect();
+        h.program().files.open_at_start(c.path);
+        h.expectScriptDone(c.path.toUtf8().constData());
+        EXPECT_EQ(wfile(h), QString());
+        EXPECT_FALSE(h.catalogue().isOpen());
+        EXPECT_FALSE(h.main().item_enabled(QStringLiteral("pdn_edit")));
+        EXPECT_EQ(h.settings().cfg_count(), 0);
+        EXPECT_FALSE(QFileInfo::exists(gone)) << "nothing is created in its place";
+    }
 }
 
 } // namespace

@@ -1,0 +1,46 @@
+// The window program's command line: a catalogue to open, or its help or version.
+#include "gui/app/start_arguments.h"
+
+#include <gtest/gtest.h>
+
+namespace ktb::test {
+namespace {
+
+using Action = StartArguments::Action;
+
+TEST(StartArguments, ReadsACatalogueHelpVersionAndRefusesTheRest) {
+    struct Case {
+        QStringList args;
+        Action action;
+        const char* catalogue;
+    };
+    const Case cases[] = {
+        {{}, Action::Run, ""},
+        {{"disks.db"}, Action::Run, "disks.db"},
+        {{"/media/My Disks/disks.db"}, Action::Run, "/media/My Disks/disks.db"},
+        {{"--", "--help"}, Action::Run, "--help"}, // a file of that name
+        {{"-"}, Action::Run, "-"},
+        {{"--help"}, Action::Help, ""},
+        {{"-h"}, Action::Help, ""},
+        {{"--version"}, Action::Version, ""},
+        {{"-v"}, Action::Version, ""},
+        // Help and version answer even beside what is wrong, and help wins over version.
+        {{"--bogus", "--version"}, Action::Version, ""},
+        {{"a.db", "b.db", "--help"}, Action::Help, ""},
+        {{"--version", "--help"}, Action::Help, ""},
+        {{"--bogus"}, Action::Wrong, ""},
+        {{"-x", "disks.db"}, Action::Wrong, ""},
+        {{"a.db", "b.db"}, Action::Wrong, ""},
+    };
+    for (const Case& c : cases) {
+        const StartArguments got = parse_start_arguments(c.args);
+        const std::string what = c.args.join(u' ').toStdString();
+        EXPECT_EQ(got.action, c.action) << what;
+        EXPECT_EQ(got.catalogue, QString::fromUtf8(c.catalogue)) << what;
+        EXPECT_EQ(got.error.isEmpty(), c.action != Action::Wrong) << what;
+    }
+    EXPECT_TRUE(parse_start_arguments({"--bogus"}).error.contains(QStringLiteral("--bogus")));
+}
+
+} // namespace
+} // namespace ktb::test
