@@ -1,4 +1,5 @@
 // Starts the real program on a private X server and ends it as a person would.
+#include "core/catalogue/sqlite.h"
 #include "support/fixtures.h"
 
 #include <QDir>
@@ -91,6 +92,20 @@ public:
 
     // How many windows with a title are on the screen.
     int shown() { return shown(DefaultRootWindow(dpy_)); }
+
+    // Whether a top-level window carries an icon for the window manager to show.
+    bool hasIcon(Window w) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* value = nullptr;
+        const bool found =
+            XGetWindowProperty(dpy_, w, XInternAtom(dpy_, "_NET_WM_ICON", False), 0, 4, False,
+                               AnyPropertyType, &type, &format, &count, &after, &value) == Success &&
+            value && count >= 2;
+        if (value) XFree(value);
+        return found;
+    }
 
     void key(KeySym sym, KeySym modifier = 0) {
         const KeyCode mod = modifier ? XKeysymToKeycode(dpy_, modifier) : 0;
@@ -358,47 +373,162 @@ TEST_F(Program, F1OpensTheHelpInAWindowOfItsOwn) {
     answerGoodbye();
 }
 
-// Takes the write permission off a folder for its lifetime, as a system-wide install has it.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const QString& path) : path_(path) {
-        QFile::setPermissions(path_, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
-                                         QFile::ReadOther | QFile::ExeOther);
-    }
-    ~ReadOnlyFolder() { QFile::setPermissions(path_, QFile::permissions(path_) | QFile::WriteOwner); }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-
-private:
-    QString path_;
+// A tool run to its end: its exit code and what it printed on both outputs.
+struct Ran {
+    int code = -1;
+    QString out;
 };
 
-// The program as installed under a prefix of its own, run with a home of its own.
-using Installed = OnScreen;
+Ran run(const QString& program, const QStringList& args, const QProcessEnvironment& env, int seconds = 60) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(seconds * 1000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, QStringLiteral("%1 did not end: %2").arg(program, p.errorString())};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+}
 
-TEST_F(Installed, TheProgramItsEntryAndItsIconAreInPlaceAndTheProgramStarts) {
-    TempDir prefix, home;
-    QProcess install;
-    install.start(QStringLiteral(KTB_CMAKE), {QStringLiteral("--install"), QStringLiteral(KTB_BUILD_DIR),
-                                              QStringLiteral("--prefix"), prefix.path()});
-    ASSERT_TRUE(install.waitForFinished(120000)) << "cmake --install did not end";
-    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
-    for (const char* file : {"bin/ktb32", "share/applications/kartabel.desktop",
-                             "share/icons/hicolor/scalable/apps/kartabel.svg", "share/kartabel/KTB32.HLP"})
-        EXPECT_TRUE(QFileInfo(prefix.file(QString::fromLatin1(file))).isFile()) << file;
+// `make install` into a temporary prefix, once for all the tests of the installed program. Its build folder
+// is the one `make install` keeps in the source tree: only the first run builds.
+class Installed : public OnScreen {
+protected:
+    static void SetUpTestSuite() {
+        prefix_ = std::make_unique<TempDir>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"MAKEFLAGS", "MFLAGS", "MAKELEVEL", "MAKEOVERRIDES"})
+            env.remove(QString::fromLatin1(name)); // not a part of the make that may run these tests
+        installed_ = run(QStringLiteral("make"),
+                         {QStringLiteral("-C"), QStringLiteral(KTB_SOURCE_DIR), QStringLiteral("install"),
+                          QStringLiteral("PREFIX=") + prefix_->path()},
+                         env, 3000);
+    }
+    static void TearDownTestSuite() { prefix_.reset(); }
 
-    const QString bin = prefix.file(QStringLiteral("bin"));
-    const ReadOnlyFolder readOnly(bin);
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral(".config")));
-    ASSERT_NO_FATAL_FAILURE(launch(bin + QStringLiteral("/ktb32"), env));
+    void SetUp() override {
+        ASSERT_EQ(installed_.code, 0) << "make install failed:\n" << installed_.out.toStdString();
+        ASSERT_NO_FATAL_FAILURE(OnScreen::SetUp());
+    }
+
+    static QString installed(const QString& file) { return prefix_->file(file); }
+    static QString appFile(const char* folder, const char* suffix) {
+        return installed(QString::fromLatin1(folder) + QStringLiteral("/" KTB_APP_ID) +
+                         QString::fromLatin1(suffix));
+    }
+    // The desktop as a person logged in with the prefix among the system's data folders sees it.
+    QProcessEnvironment desktop() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral(".config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral(".local/share")));
+        env.insert(QStringLiteral("XDG_DATA_DIRS"),
+                   installed(QStringLiteral("share")) + QStringLiteral(":/usr/share"));
+        return env;
+    }
+
+    static inline std::unique_ptr<TempDir> prefix_;
+    static inline Ran installed_;
+    TempDir home;
+};
+
+TEST_F(Installed, OnlyWhatRunsIsInPlaceAndTheProgramIsStripped) {
+    for (const QString& file :
+         {installed(QStringLiteral("bin/ktb32")), appFile("share/applications", ".desktop"),
+          appFile("share/metainfo", ".metainfo.xml"), appFile("share/mime/packages", ".xml"),
+          appFile("share/icons/hicolor/scalable/apps", ".svg"),
+          installed(QStringLiteral("share/kartabel/KTB32.HLP")),
+          installed(QStringLiteral("share/doc/Kartabel/LICENSE"))})
+        EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+    for (const QString& name : QDir(installed(QStringLiteral("bin"))).entryList(QDir::Files))
+        EXPECT_FALSE(name.startsWith(QStringLiteral("test_")) || name.contains(QStringLiteral("bench")))
+            << name.toStdString();
+    const Ran file =
+        run(QStringLiteral("file"), {QStringLiteral("-b"), installed(QStringLiteral("bin/ktb32"))},
+            QProcessEnvironment::systemEnvironment());
+    EXPECT_TRUE(file.out.contains(QStringLiteral(", stripped"))) << file.out.toStdString();
+}
+
+TEST_F(Installed, HelpAndVersionAnswerWithoutADisplay) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    const Ran version = run(installed(QStringLiteral("bin/ktb32")), {QStringLiteral("--version")}, env);
+    EXPECT_EQ(version.code, 0) << version.out.toStdString();
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("ktb32 (Kartabel) " KTB_VERSION "\n")))
+        << version.out.toStdString();
+    const Ran help = run(installed(QStringLiteral("bin/ktb32")), {QStringLiteral("--help")}, env);
+    EXPECT_EQ(help.code, 0) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("[CATALOGUE]"))) << help.out.toStdString();
+}
+
+TEST_F(Installed, TheDesktopValidatesTheEntryAndTheMetainfoAndKnowsACatalogueByItsContent) {
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    const Ran entry =
+        run(QStringLiteral("desktop-file-validate"), {appFile("share/applications", ".desktop")}, system);
+    EXPECT_EQ(entry.code, 0) << entry.out.toStdString();
+    EXPECT_EQ(entry.out, QString()) << "no hint either";
+    const Ran meta = run(
+        QStringLiteral("appstreamcli"),
+        {QStringLiteral("validate"), QStringLiteral("--no-net"), appFile("share/metainfo", ".metainfo.xml")},
+        system);
+    EXPECT_EQ(meta.code, 0) << meta.out.toStdString();
+
+    // A catalogue under a name that says nothing, and an SQLite file of another program under a catalogue's.
+    const QString catalogue = home.file(QStringLiteral("backup")),
+                  other = home.file(QStringLiteral("notes.db"));
+    make_catalogue(catalogue, {});
+    sql::Database(other.toStdString(), sql::Database::Mode::Create).exec("CREATE TABLE note (t TEXT)");
+    QProcessEnvironment env = desktop();
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"),
+               QStringLiteral("GNOME")); // so the MIME database answers
+    env.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
+    const auto type = [&](const QString& file) {
+        return run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("filetype"), file},
+                   env)
+            .out.trimmed();
+    };
+    EXPECT_EQ(type(catalogue), QStringLiteral("application/x-kartabel-catalogue"));
+    EXPECT_EQ(type(other), QStringLiteral("application/vnd.sqlite3"));
+    // The menu entry names the type, so the file manager offers the program for it.
+    const Ran handler = run(QStringLiteral("xdg-mime"),
+                            {QStringLiteral("query"), QStringLiteral("default"),
+                             QStringLiteral("application/x-kartabel-catalogue")},
+                            desktop());
+    EXPECT_EQ(handler.out.trimmed(), QStringLiteral(KTB_APP_ID ".desktop")) << handler.out.toStdString();
+}
+
+TEST_F(Installed, StartsOnACatalogueWithItsIconAndKeepsItsSettingsInTheUsersFolder) {
+    const QString catalogue = home.file(QStringLiteral("My Disks/disks.db"));
+    ASSERT_TRUE(QDir().mkpath(home.file(QStringLiteral("My Disks"))));
+    make_catalogue(catalogue, {rec(1, QStringLiteral("first"))});
+    const QString bin = installed(QStringLiteral("bin"));
+    process.setArguments({catalogue});
+    ASSERT_NO_FATAL_FAILURE(launch(bin + QStringLiteral("/ktb32"), desktop()));
+    EXPECT_TRUE(client->hasIcon(mainWindow)) << "the window carries no icon";
+    // A catalogue new to the settings asks for its unit, as Open does; Space on OK keeps the proposed one.
+    Window settings = 0;
+    ASSERT_TRUE(waitFor([&] {
+        return (settings = client->find(QStringLiteral("Dataset general settings"))) != 0;
+    })) << "the catalogue was not opened: no settings asked for it";
+    for (int attempt = 0; attempt < 5 && client->find(QStringLiteral("Dataset general settings"));
+         ++attempt) {
+        client->focus(settings);
+        QThread::msleep(200);
+        client->key(XK_space);
+        waitFor([&] { return client->find(QStringLiteral("Dataset general settings")) == 0; }, 3);
+    }
+    ASSERT_EQ(client->find(QStringLiteral("Dataset general settings")), 0u) << "the settings stay open";
     client->requestClose(mainWindow);
     ASSERT_NO_FATAL_FAILURE(answerGoodbye());
-    // The settings go to the user's folder when the program's own is closed to them (it is not to root).
-    const bool beside = QFileInfo(bin).isWritable();
-    EXPECT_EQ(QFile::exists(bin + QStringLiteral("/ktb.cfg")), beside);
-    EXPECT_EQ(QFile::exists(home.file(QStringLiteral(".config/Kartabel/ktb.cfg"))), !beside);
+    // Settings go to the user's folder even where the program itself could write them (it may be root).
+    EXPECT_FALSE(QFile::exists(bin + QStringLiteral("/ktb.cfg")));
+    QFile cfg(home.file(QStringLiteral(".config/Kartabel/ktb.cfg")));
+    ASSERT_TRUE(cfg.open(QIODevice::ReadOnly)) << "no settings in the user's folder";
+    EXPECT_TRUE(cfg.readAll().contains("\n" + catalogue.toUtf8() + ' '))
+        << "the catalogue opened is remembered";
 }
 
 // A catalogue of one record beside a copy of the program, and a medium to scan that the program starts in.
