@@ -18,6 +18,12 @@ namespace ktb::test {
 namespace {
 
 const QString kAskMissing = QStringLiteral("Do you wish to seek for missing numbers?");
+
+// What the person answered an input box, for a failure's message: the text typed, in quotes, or Cancel.
+// Formed by Qt: GCC 12 at -O3 warns falsely (-Wrestrict) on std::string's "'" + s + "'".
+std::string answer_name(const std::optional<QString>& typed) {
+    return typed ? QStringLiteral("'%1'").arg(*typed).toStdString() : std::string("Cancel");
+}
 const QString kNoMissing = QStringLiteral("No missing numbers found");
 const QString kChooseNumber = QStringLiteral("Please choose a number in the list");
 const QString kCanceled = QStringLiteral("Process canceled");
@@ -575,7 +581,7 @@ TEST(GoToCommand, GoesToTheFirstRecordNumberedAtLeastTheOneTyped) {
     Harness h;
     h.openNew(QStringLiteral("disks.db"), numbered({7, 2, 4, 1}));
     for (const Case& c : cases) {
-        const std::string name = c.typed ? "'" + c.typed->toStdString() + "'" : std::string("Cancel");
+        const std::string name = answer_name(c.typed);
         h.trigger("mnu_n1st");
         h.trigger("mnu_nnxt");
         ASSERT_EQ(h.shownNumber(), QStringLiteral("2"));
@@ -693,7 +699,7 @@ TEST(FindCommand, FindNextIsEnabledByTheFirstSearchForAText) {
         {QString(), false, true},  {std::nullopt, false, true},
     };
     for (const Step& s : steps) {
-        const std::string name = s.typed ? "'" + s.typed->toStdString() + "'" : std::string("Cancel");
+        const std::string name = answer_name(s.typed);
         findText(h, s.typed, s.missed);
         h.expectScriptDone(name.c_str());
         EXPECT_EQ(nextOn(), s.nextEnabled) << name;
