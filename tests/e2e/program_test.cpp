@@ -481,9 +481,10 @@ TEST_F(Installed, TheDesktopValidatesTheEntryAndTheMetainfoAndKnowsACatalogueByI
                   other = home.file(QStringLiteral("notes.db"));
     make_catalogue(catalogue, {});
     sql::Database(other.toStdString(), sql::Database::Mode::Create).exec("CREATE TABLE note (t TEXT)");
+    // A desktop whose file manager reads the shared MIME database (xdg-mime asks GIO there), whatever
+    // desktop runs the tests.
     QProcessEnvironment env = desktop();
-    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"),
-               QStringLiteral("GNOME")); // so the MIME database answers
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
     env.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
     const auto type = [&](const QString& file) {
         return run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("filetype"), file},
@@ -496,7 +497,7 @@ TEST_F(Installed, TheDesktopValidatesTheEntryAndTheMetainfoAndKnowsACatalogueByI
     const Ran handler = run(QStringLiteral("xdg-mime"),
                             {QStringLiteral("query"), QStringLiteral("default"),
                              QStringLiteral("application/x-kartabel-catalogue")},
-                            desktop());
+                            env);
     EXPECT_EQ(handler.out.trimmed(), QStringLiteral(KTB_APP_ID ".desktop")) << handler.out.toStdString();
 }
 
