@@ -90,8 +90,13 @@ int run_show(const Invocation& inv, Context& cx) {
     for (const Row& row : catalogue->rows(ViewKind::FullOrdered)) {
         if (row.num != number) continue;
         if (std::exchange(shown, true)) cx.out.line(std::string_view());
-        for (const int pos : {NUM, BAS, CAT, CAP, DSP, SEL})
-            cx.out.line(kFieldNames[static_cast<std::size_t>(pos)] + ("\t" + utf8(row.text(pos))));
+        std::string line;
+        for (const int pos : {NUM, BAS, CAT, CAP, DSP, SEL}) {
+            line.assign(kFieldNames[static_cast<std::size_t>(pos)])
+                .append(1, '\t')
+                .append(utf8(row.text(pos)));
+            cx.out.line(line);
+        }
         const std::string_view dsc = contents.read(row.id);
         if (dsc.empty()) continue;
         cx.out.line(std::string_view());

@@ -1,7 +1,7 @@
 #pragma once
 // Ctrl+C, and the end asked by the system (SIGTERM, SIGHUP), while a command must not stop half way: while a
-// watch lives, such a signal only sets a flag that the long work looks at, and the command ends the process
-// as interrupted once nothing is left half done.
+// watch lives, such a signal is held back and only marks the work as interrupted; the command looks at the
+// mark where it may stop, and ends the process as interrupted once nothing is left half done.
 #include <atomic>
 #include <csignal>
 #include <thread>
@@ -10,17 +10,20 @@ namespace ktb::cli {
 
 class InterruptWatch {
 public:
-    // Made before any other thread starts, so that every thread leaves these signals to the watch.
+    // Made before any other thread starts, so that every thread holds these signals back. A signal that the
+    // program was started to ignore (as a shell does for a job in the background) stays ignored.
     InterruptWatch();
-    // The signals act as before.
+    // The signals act as before; one that came meanwhile ends the process now.
     ~InterruptWatch();
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;
 
-    // Set once a signal came.
-    const std::atomic<bool>& interrupted() const { return interrupted_; }
-    // Ends the process as the signal that came would have ended it, so that a shell sees the command
-    // interrupted and stops a loop around it.
+    // Set soon after a signal came, for a long walk to look at as it goes.
+    const std::atomic<bool>& flag() const { return flag_; }
+    // True once a signal came: asked of the system itself, so that a signal sent a moment ago counts.
+    bool interrupted() const;
+    // Ends the process as the signal that came ends it, so that a shell sees the command interrupted and
+    // stops a loop around it.
     [[noreturn]] void end_process();
 
 private:
@@ -28,9 +31,9 @@ private:
 
     sigset_t signals_;
     sigset_t before_;
-    std::atomic<bool> interrupted_{false};
-    std::atomic<int> signal_{0};
-    std::atomic<bool> ending_{false};
+    int signal_fd_ = -1; // readable while a signal waits
+    int wake_fd_ = -1;   // tells the waiting thread to end
+    std::atomic<bool> flag_{false};
     std::thread waiter_; // last: started once the rest is ready
 };
 

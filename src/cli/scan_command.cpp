@@ -78,9 +78,11 @@ public:
             std::size_t from = where.size() - kTail;
             while (from < where.size() && (static_cast<unsigned char>(where[from]) & 0xC0) == 0x80)
                 ++from;
-            where = "..." + where.substr(from);
+            where.replace(0, from, "...");
         }
-        put("\r" + std::string(lines_text_) + std::to_string(lines) + "  " + where + "\x1b[K");
+        std::string text(1, '\r');
+        text.append(lines_text_).append(std::to_string(lines)).append("  ").append(where).append("\x1b[K");
+        put(text);
     }
     void clear() {
         if (std::exchange(written_, false)) put("\r\x1b[K");
@@ -135,7 +137,7 @@ int run_scan(const Invocation& inv, Context& cx) {
         // The record as it stood before the walk: a change by another program meanwhile is refused.
         original = *catalogue->stored(id);
     }
-    auto interrupted = [&] { return watch.interrupted().load(); };
+    auto interrupted = [&] { return watch.interrupted(); };
     auto end_interrupted = [&] {
         cx.out.flush();
         print_error(message(Msg::canceled, cx.lng));
@@ -149,9 +151,9 @@ int run_scan(const Invocation& inv, Context& cx) {
             WalkResult walk;
             {
                 TerminalProgress progress(cx.lng);
-                walk = walk_contents(
-                    *path, watch.interrupted(),
-                    [&](std::size_t lines, std::string_view folder) { progress.folder(lines, folder); });
+                walk = walk_contents(*path, watch.flag(), [&](std::size_t lines, std::string_view folder) {
+                    progress.folder(lines, folder);
+                });
             }
             if (walk.stopped || interrupted()) end_interrupted();
             if (walk.failure) throw DirectoryError(walk.failure->path, walk.failure->error);

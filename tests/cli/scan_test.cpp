@@ -173,6 +173,26 @@ public:
         ::close(master_);
     }
     void type(char c) { EXPECT_EQ(::write(master_, &c, 1), 1); }
+    // Ctrl+S, and a wait until the terminal holds its output: the line discipline reads what is typed a
+    // moment later.
+    void hold() {
+        type('\x13');
+        const int flags = ::fcntl(slave_, F_GETFL);
+        ::fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
+        for (int i = 0; i < 20000; ++i) {
+            if (::write(slave_, ".", 1) < 0 && errno == EAGAIN) {
+                held_ = true;
+                break;
+            }
+            char drained[64];
+            while (::poll(std::array<pollfd, 1>{pollfd{master_, POLLIN, 0}}.data(), 1, 0) > 0 &&
+                   ::read(master_, drained, sizeof drained) > 0) {
+            }
+            ::usleep(1000);
+        }
+        ::fcntl(slave_, F_SETFL, flags);
+    }
+    bool held() const { return held_; }
     // What the program wrote so far.
     std::string read_all() {
         std::string out;
@@ -212,6 +232,7 @@ public:
 private:
     int master_ = -1, slave_ = -1;
     std::string slave_name_;
+    bool held_ = false;
 };
 
 // The number of threads a process runs.
@@ -223,10 +244,20 @@ int threads_of(pid_t pid) {
     return 0;
 }
 
+// True while the process's first thread sleeps, as it does when its terminal holds its output.
+bool main_thread_sleeps(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype name_end = line.lastIndexOf(')');
+    return name_end > 0 && line.mid(name_end + 2, 1) == "S";
+}
+
 TEST_F(Scan, CtrlCDuringTheWalkStoresNothingAndEndsAsInterrupted) {
     const std::vector<RecordSpec> before = stored_records(catalogue);
     HeldTerminal terminal;
-    terminal.type('\x13'); // Ctrl+S: the program's first progress line waits
+    terminal.hold(); // the program's first progress line will wait
+    ASSERT_TRUE(terminal.held());
     const pid_t pid = terminal.spawn(args({"scan", "{C}", "12", "{M}", "--unit", "1", "--threshold", "0"}));
     ASSERT_GT(pid, 0);
     // Once the signals are watched a thread waits for them: Ctrl+C then stops the walk, not the process.
@@ -235,6 +266,10 @@ TEST_F(Scan, CtrlCDuringTheWalkStoresNothingAndEndsAsInterrupted) {
     while (threads_of(pid) < 2 && waited.elapsed() < 20000)
         QThread::msleep(5);
     ASSERT_GE(threads_of(pid), 2);
+    // Then the walk reaches its first progress line and waits there.
+    waited.restart();
+    while (!main_thread_sleeps(pid) && waited.elapsed() < 20000)
+        QThread::msleep(5);
     ASSERT_EQ(::kill(pid, SIGINT), 0);
     terminal.type('\x11'); // Ctrl+Q
     int status = 0;
