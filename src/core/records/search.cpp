@@ -30,6 +30,10 @@ bool RecordSearch::in_field(QStringView field) const {
     return contains_folded(field, upper_);
 }
 
+bool RecordSearch::maybe_in_field(std::string_view utf8) const {
+    return bytes_.in(utf8);
+}
+
 bool RecordSearch::maybe_in_contents(std::string_view contents) const {
     return !spans_lines_ && bytes_.in(contents);
 }
@@ -61,6 +65,19 @@ bool search_view(Catalogue& catalogue, ViewKind view, QStringView text, const Fo
         return false;
     }
 
+    // Then the names and categories, as stored: most catalogues hold the text in none of them either, and
+    // then the view, whose sorting costs more than all the rest, is never read.
+    std::vector<std::int64_t> in_fields; // rising ids
+    {
+        auto st = catalogue.prepared("SELECT id, BAS, CAT FROM record ORDER BY id");
+        while (st->step()) {
+            if (stopped()) return false;
+            if (search.maybe_in_field(st->text(1)) || search.maybe_in_field(st->text(2)))
+                in_fields.push_back(st->int64(0));
+        }
+    }
+    if (in_contents.empty() && in_fields.empty()) return true;
+
     // Then the records in the view's order, with the lines of those whose contents passed.
     Catalogue::ContentsReader reader(catalogue);
     std::vector<FoundText> texts;
@@ -68,11 +85,12 @@ bool search_view(Catalogue& catalogue, ViewKind view, QStringView text, const Fo
     for (const Row& row : catalogue.rows(view)) {
         if (stopped()) return false;
         texts.clear();
-        if (search.in_field(row.bas)) {
+        const bool fields = std::binary_search(in_fields.begin(), in_fields.end(), row.id);
+        if (fields && search.in_field(row.bas)) {
             bas = row.bas.toUtf8();
             texts.push_back({BAS, view_of(bas)});
         }
-        if (search.in_field(row.cat)) {
+        if (fields && search.in_field(row.cat)) {
             cat = row.cat.toUtf8();
             texts.push_back({CAT, view_of(cat)});
         }

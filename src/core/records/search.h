@@ -22,6 +22,9 @@ public:
 
     // True when the text occurs in a name or a category.
     bool in_field(QStringView field) const;
+    // The same over the field's stored UTF-8 bytes, where only an ASCII byte is ever an ASCII letter: what
+    // passes here is then tested as the window tests it.
+    bool maybe_in_field(std::string_view utf8) const;
     // True when the text may occur in a line of `contents`: the whole is searched at once, and only a
     // contents that passes is split into lines (found_lines).
     bool maybe_in_contents(std::string_view contents) const;
