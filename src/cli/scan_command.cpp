@@ -135,7 +135,9 @@ int run_scan(const Invocation& inv, Context& cx) {
         const std::string& shown = inv.operands[1];
         id = record_numbered(*catalogue, number_of(inv, shown), shown);
         // The record as it stood before the walk: a change by another program meanwhile is refused.
-        original = *catalogue->stored(id);
+        const auto stored = catalogue->stored(id);
+        if (!stored) throw EngineError(Msg::record_deleted, catalogue->path());
+        original = *stored;
     }
     auto interrupted = [&] { return watch.interrupted(); };
     auto end_interrupted = [&] {
@@ -164,7 +166,10 @@ int run_scan(const Invocation& inv, Context& cx) {
             if (interrupted()) end_interrupted();
             std::int64_t number = 0;
             if (add) {
-                number = add_scanned(*catalogue, QFileInfo(QDir::cleanPath(root)).fileName(), fields);
+                // The folder's own name, also when the path is "." or ends in "..".
+                const QString folder =
+                    QFileInfo(QDir::cleanPath(QFileInfo(root).absoluteFilePath())).fileName();
+                number = add_scanned(*catalogue, folder, fields);
             } else {
                 try {
                     store_scanned(*catalogue, id, original, fields);
@@ -183,7 +188,7 @@ int run_scan(const Invocation& inv, Context& cx) {
             status = kError;
         }
     }
-    if (interrupted()) end_interrupted();
+    // A signal that came while the last record was being stored acts when the watch ends.
     return status;
 }
 
