@@ -119,7 +119,10 @@ void WriteBehind::write_chunk(std::string_view chunk) {
                 while (stop < end && *stop != '\n' && *stop != '\r')
                     *out++ = *stop++;
             }
-            std::memcpy(out, line_end_.data(), eol);
+            // One or two bytes stored one by one: a copy of a size known only at run time costs a call a
+            // line.
+            out[0] = line_end_[0];
+            if (eol == 2) out[1] = line_end_[1];
             used_ = static_cast<std::size_t>(out + eol - out_.get());
             if (stop == end) break;
             p = after_line_end(stop, end);

@@ -17,7 +17,7 @@ public:
     // `sink` takes each piece of the output, in order: in the writing thread, and the last piece from
     // finish(). What it throws ends the writing, and reaches the caller from a later call or from finish().
     using Sink = std::function<void(const char* data, std::size_t size)>;
-    // Each line written ends with `line_end`: CR LF in a file, LF on a terminal.
+    // Each line written ends with `line_end`, of one or two bytes: CR LF in a file, LF on a terminal.
     explicit WriteBehind(Sink sink, std::string_view line_end = "\r\n");
     // Stops the writing thread; what was not written yet is dropped.
     ~WriteBehind() = default;
