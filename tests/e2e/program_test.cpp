@@ -436,19 +436,25 @@ protected:
 
 TEST_F(Installed, OnlyWhatRunsIsInPlaceAndTheProgramIsStripped) {
     for (const QString& file :
-         {installed(QStringLiteral("bin/ktb32")), appFile("share/applications", ".desktop"),
-          appFile("share/metainfo", ".metainfo.xml"), appFile("share/mime/packages", ".xml"),
-          appFile("share/icons/hicolor/scalable/apps", ".svg"),
+         {installed(QStringLiteral("bin/ktb32")), installed(QStringLiteral("bin/ktb")),
+          installed(QStringLiteral("share/man/man1/ktb.1")),
+          installed(QStringLiteral("share/man/man1/ktb32.1")),
+          installed(QStringLiteral("share/bash-completion/completions/ktb")),
+          appFile("share/applications", ".desktop"), appFile("share/metainfo", ".metainfo.xml"),
+          appFile("share/mime/packages", ".xml"), appFile("share/icons/hicolor/scalable/apps", ".svg"),
           installed(QStringLiteral("share/kartabel/KTB32.HLP")),
           installed(QStringLiteral("share/doc/Kartabel/LICENSE"))})
         EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
     for (const QString& name : QDir(installed(QStringLiteral("bin"))).entryList(QDir::Files))
         EXPECT_FALSE(name.startsWith(QStringLiteral("test_")) || name.contains(QStringLiteral("bench")))
             << name.toStdString();
-    const Ran file =
-        run(QStringLiteral("file"), {QStringLiteral("-b"), installed(QStringLiteral("bin/ktb32"))},
-            QProcessEnvironment::systemEnvironment());
-    EXPECT_TRUE(file.out.contains(QStringLiteral(", stripped"))) << file.out.toStdString();
+    for (const char* program : {"bin/ktb32", "bin/ktb"}) {
+        const Ran file =
+            run(QStringLiteral("file"), {QStringLiteral("-b"), installed(QString::fromLatin1(program))},
+                QProcessEnvironment::systemEnvironment());
+        EXPECT_TRUE(file.out.contains(QStringLiteral(", stripped")))
+            << program << ": " << file.out.toStdString();
+    }
 }
 
 TEST_F(Installed, HelpAndVersionAnswerWithoutADisplay) {

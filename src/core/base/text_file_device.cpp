@@ -1,5 +1,6 @@
 #include "core/base/text_file_device.h"
 
+#include "core/base/stream_device.h"
 #include "core/texts/localized_error.h"
 
 #include <QFile>
@@ -61,13 +62,7 @@ void TextFileDevice::write_lines(std::string_view prefix, std::string_view text)
 
 // In the writing thread, and from close() for the last piece.
 void TextFileDevice::write_out(const char* data, std::size_t size) {
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::write(fd_, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        // A short write is tried again: the call after it is the one that tells the cause (disk full, ...).
-        if (n <= 0) fail(n < 0 ? errno : EIO);
-        done += static_cast<std::size_t>(n);
-    }
+    write_all(fd_, path_, std::string_view(data, size));
 }
 
 void TextFileDevice::close() {

@@ -19,8 +19,8 @@ constexpr std::size_t kHeader = 1 + 4 + 8;
 
 } // namespace
 
-WriteBehind::WriteBehind(Sink sink)
-    : sink_(std::move(sink)), out_(std::make_unique<char[]>(kPiece)),
+WriteBehind::WriteBehind(Sink sink, std::string_view line_end)
+    : sink_(std::move(sink)), line_end_(line_end), out_(std::make_unique<char[]>(kPiece)),
       work_([this](std::string_view chunk) { write_chunk(chunk); }) {}
 
 void WriteBehind::write_line(std::string_view line) {
@@ -81,20 +81,21 @@ void WriteBehind::write_chunk(std::string_view chunk) {
         const char* const end = p + size;
         const char kind = *at;
         at = end;
+        const std::size_t eol = line_end_.size();
         if (kind == kLine) {
             put_out(p, size);
-            put_out("\r\n", 2);
+            put_out(line_end_.data(), eol);
             continue;
         }
         while (p < end) {
-            if (kPiece - used_ < prefix.size() + 2 + static_cast<std::size_t>(end - p)) {
+            if (kPiece - used_ < prefix.size() + eol + static_cast<std::size_t>(end - p)) {
                 // Near the end of a piece, or in a long text: the line is measured first.
                 const char* stop = next_line_end(p, end);
                 const auto length = static_cast<std::size_t>(stop - p);
-                if (kPiece - used_ < prefix.size() + 2 + length) flush();
+                if (kPiece - used_ < prefix.size() + eol + length) flush();
                 put_out(prefix.data(), prefix.size());
                 put_out(p, length);
-                put_out("\r\n", 2);
+                put_out(line_end_.data(), eol);
                 if (stop == end) break;
                 p = after_line_end(stop, end);
                 continue;
@@ -118,8 +119,11 @@ void WriteBehind::write_chunk(std::string_view chunk) {
                 while (stop < end && *stop != '\n' && *stop != '\r')
                     *out++ = *stop++;
             }
-            std::memcpy(out, "\r\n", 2);
-            used_ = static_cast<std::size_t>(out + 2 - out_.get());
+            // One or two bytes stored one by one: a copy of a size known only at run time costs a call a
+            // line.
+            out[0] = line_end_[0];
+            if (eol == 2) out[1] = line_end_[1];
+            used_ = static_cast<std::size_t>(out + eol - out_.get());
             if (stop == end) break;
             p = after_line_end(stop, end);
         }

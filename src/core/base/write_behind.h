@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace ktb {
@@ -16,16 +17,17 @@ public:
     // `sink` takes each piece of the output, in order: in the writing thread, and the last piece from
     // finish(). What it throws ends the writing, and reaches the caller from a later call or from finish().
     using Sink = std::function<void(const char* data, std::size_t size)>;
-    explicit WriteBehind(Sink sink);
+    // Each line written ends with `line_end`, of one or two bytes: CR LF in a file, LF on a terminal.
+    explicit WriteBehind(Sink sink, std::string_view line_end = "\r\n");
     // Stops the writing thread; what was not written yet is dropped.
     ~WriteBehind() = default;
     WriteBehind(const WriteBehind&) = delete;
     WriteBehind& operator=(const WriteBehind&) = delete;
 
-    // The line and a CR LF.
+    // The line and its line end.
     void write_line(std::string_view line);
     // Each line of `text` (CR LF, CR or LF end a line; a final line end adds no line) after `prefix`, each
-    // with a CR LF.
+    // with its line end.
     void write_lines(std::string_view prefix, std::string_view text);
     // Waits until everything is written; throws what the sink threw.
     void finish();
@@ -37,6 +39,7 @@ private:
     void flush();
 
     Sink sink_;
+    std::string line_end_;
     // The output gathered for the next call of the sink: the writing thread's alone until it ends.
     std::unique_ptr<char[]> out_;
     std::size_t used_ = 0;

@@ -1,6 +1,7 @@
 #include "core/listings/listing_text.h"
 
 #include "core/base/text_device.h"
+#include "core/texts/messages.h"
 
 namespace ktb {
 
@@ -120,6 +121,12 @@ void write_listing(TextDevice& out, ListingKind kind, const QString& title, cons
         view, kind == ListingKind::Detailed, [&](const WalkedRecord& r) { writer.add(r.row, r.contents); },
         progress);
     writer.finish();
+}
+
+void write_listing(TextDevice& out, ListingKind kind, Catalogue& catalogue, ViewKind view, Language lng,
+                   const Catalogue::Progress& progress) {
+    write_listing(out, kind, catalogue.dir() + catalogue.table(), message(Msg::list_header, lng), catalogue,
+                  view, progress);
 }
 
 } // namespace ktb

@@ -2,6 +2,7 @@
 // The text of a listing, the same on paper and in a text file: the catalogue's name, the header, a line per
 // record (followed in a detailed listing by the record's contents lines) and the totals line.
 #include "core/catalogue/catalogue.h"
+#include "core/texts/language.h"
 
 #include <QString>
 #include <string>
@@ -41,5 +42,10 @@ private:
 // The listing of the records of `view`, read with their contents in one pass, in the view's order.
 void write_listing(TextDevice& out, ListingKind kind, const QString& title, const QString& header,
                    Catalogue& catalogue, ViewKind view, const Catalogue::Progress& progress = {});
+
+// The listing of a catalogue as the window and the command write it: titled with the catalogue's folder and
+// name without extension, headed in `lng`.
+void write_listing(TextDevice& out, ListingKind kind, Catalogue& catalogue, ViewKind view, Language lng,
+                   const Catalogue::Progress& progress = {});
 
 } // namespace ktb

@@ -87,6 +87,201 @@ constexpr Row kMessages[] = {
      "c'est le catalogue ouvert"},
     {Msg::unreadable_folder, "msg_unreadable_folder", "this folder cannot be read",
      "lecture de ce dossier impossible"},
+    {Msg::cli_usage, "msg_cli_usage",
+     "Usage: ktb COMMAND CATALOGUE [ARGUMENT...] [OPTION...]\n"
+     "Reads and fills a Kartabel catalogue from a terminal or a script.\n"
+     "\n"
+     "Commands:\n"
+     "  new CATALOGUE               create an empty catalogue\n"
+     "  find CATALOGUE TEXT         the fields and contents lines that hold TEXT\n"
+     "  show CATALOGUE NUM          one record: its fields, then its contents\n"
+     "  scan CATALOGUE NUM PATH     fill a record from a folder\n"
+     "  scan CATALOGUE --new PATH...\n"
+     "                              add a record for each folder\n"
+     "  list CATALOGUE              the general or detailed listing\n"
+     "  verify CATALOGUE FOLDER     which files of FOLDER are saved, and where\n"
+     "  export CATALOGUE --format csv|json\n"
+     "                              every record, for other programs\n"
+     "  check CATALOGUE             check the catalogue file\n"
+     "\n"
+     "ktb COMMAND --help tells the options of a command; ktb --version the version.\n"
+     "Exit status: 0 done, 1 nothing found (find), a file not saved (verify) or a\n"
+     "fault found (check), 2 an error.\n",
+     "Usage: ktb COMMANDE CATALOGUE [ARGUMENT...] [OPTION...]\n"
+     "Lit et remplit un catalogue Kartabel depuis un terminal ou un script.\n"
+     "\n"
+     "Commandes:\n"
+     "  new CATALOGUE               créer un catalogue vide\n"
+     "  find CATALOGUE TEXTE        les champs et lignes qui contiennent TEXTE\n"
+     "  show CATALOGUE NUM          un enregistrement: ses champs, puis son contenu\n"
+     "  scan CATALOGUE NUM CHEMIN   remplir un enregistrement depuis un dossier\n"
+     "  scan CATALOGUE --new CHEMIN...\n"
+     "                              ajouter un enregistrement pour chaque dossier\n"
+     "  list CATALOGUE              la liste générale ou détaillée\n"
+     "  verify CATALOGUE DOSSIER    les fichiers de DOSSIER sauvegardés, et où\n"
+     "  export CATALOGUE --format csv|json\n"
+     "                              tous les enregistrements, pour d'autres outils\n"
+     "  check CATALOGUE             vérifier le fichier catalogue\n"
+     "\n"
+     "ktb COMMANDE --help donne les options d'une commande; ktb --version la version.\n"
+     "Code de sortie: 0 fait, 1 rien trouvé (find), un fichier non sauvegardé\n"
+     "(verify) ou un défaut trouvé (check), 2 une erreur.\n"},
+    {Msg::cli_help_new, "msg_cli_help_new",
+     "Usage: ktb new CATALOGUE\n"
+     "Creates an empty catalogue; .db is added to a name that does not end in it. An\n"
+     "existing file is never overwritten. Prints the name of the file created.\n",
+     "Usage: ktb new CATALOGUE\n"
+     "Crée un catalogue vide; .db est ajouté à un nom qui ne se termine pas ainsi. Un\n"
+     "fichier existant n'est jamais écrasé. Affiche le nom du fichier créé.\n"},
+    {Msg::cli_help_find, "msg_cli_help_find",
+     "Usage: ktb find CATALOGUE TEXT [--count] [--selection]\n"
+     "Searches TEXT as Find does (only the letters a to z are compared without regard\n"
+     "to case) in the files, the file types and each contents line of every record,\n"
+     "in number order. Prints each field or line that holds it: the record's number,\n"
+     "a TAB, the text.\n"
+     "\n"
+     "  --count       print only how many records hold TEXT\n"
+     "  --selection   search the selected records only\n"
+     "\n"
+     "Exit status: 0 when a record holds TEXT, 1 when none does, 2 on an error.\n",
+     "Usage: ktb find CATALOGUE TEXTE [--count] [--selection]\n"
+     "Cherche TEXTE comme Chercher (seules les lettres a à z sont comparées sans\n"
+     "tenir compte de la casse) dans les fichiers, les catégories et chaque ligne de\n"
+     "contenu de tous les enregistrements, dans l'ordre des numéros. Affiche chaque\n"
+     "champ ou ligne qui le contient: le numéro de l'enregistrement, une tabulation,\n"
+     "le texte.\n"
+     "\n"
+     "  --count       afficher seulement le nombre d'enregistrements qui contiennent\n"
+     "                TEXTE\n"
+     "  --selection   chercher dans les enregistrements sélectionnés seulement\n"
+     "\n"
+     "Code de sortie: 0 quand un enregistrement contient TEXTE, 1 sinon, 2 en cas\n"
+     "d'erreur.\n"},
+    {Msg::cli_help_show, "msg_cli_help_show",
+     "Usage: ktb show CATALOGUE NUM\n"
+     "Prints the record numbered NUM: each field's name, a TAB and its value, then,\n"
+     "after an empty line, its contents lines. Several records with that number are\n"
+     "shown one after the other.\n",
+     "Usage: ktb show CATALOGUE NUM\n"
+     "Affiche l'enregistrement numéro NUM: le nom de chaque champ, une tabulation et\n"
+     "sa valeur, puis, après une ligne vide, ses lignes de contenu. Plusieurs\n"
+     "enregistrements de ce numéro sont affichés l'un après l'autre.\n"},
+    {Msg::cli_help_scan, "msg_cli_help_scan",
+     "Usage: ktb scan CATALOGUE NUM PATH [OPTION...]\n"
+     "       ktb scan CATALOGUE --new PATH... [OPTION...]\n"
+     "Walks the folder PATH as the scan dialog does and stores its contents lines,\n"
+     "capacity and available space into the record numbered NUM. With --new, adds a\n"
+     "record for each PATH under the next number, its files field set to the folder's\n"
+     "name. Each record is stored whole or not at all; a record another program\n"
+     "changed meanwhile is left as it is. Prints the number and the path of each\n"
+     "record stored. Ctrl+C stops the scan; the record being scanned is not stored.\n"
+     "\n"
+     "  --unit 1|1024|1048576   the unit of capacity and available space\n"
+     "  --threshold N           available space below N units is stored as 0\n"
+     "  --settings FILE         the settings file that gives the catalogue's unit and\n"
+     "                          threshold (without these options: ktb.cfg, as the\n"
+     "                          window keeps it)\n",
+     "Usage: ktb scan CATALOGUE NUM CHEMIN [OPTION...]\n"
+     "       ktb scan CATALOGUE --new CHEMIN... [OPTION...]\n"
+     "Parcourt le dossier CHEMIN comme la fenêtre d'analyse et enregistre ses lignes\n"
+     "de contenu, sa capacité et son espace disponible dans l'enregistrement numéro\n"
+     "NUM. Avec --new, ajoute un enregistrement pour chaque CHEMIN sous le numéro\n"
+     "suivant, son champ fichiers au nom du dossier. Chaque enregistrement est\n"
+     "enregistré en entier ou pas du tout; un enregistrement qu'un autre programme a\n"
+     "modifié entre-temps reste tel quel. Affiche le numéro et le chemin de chaque\n"
+     "enregistrement. Ctrl+C arrête l'analyse; l'enregistrement en cours n'est pas\n"
+     "enregistré.\n"
+     "\n"
+     "  --unit 1|1024|1048576   l'unité de la capacité et de l'espace disponible\n"
+     "  --threshold N           un espace disponible inférieur à N unités est\n"
+     "                          enregistré à 0\n"
+     "  --settings FICHIER      le fichier de paramètres qui donne l'unité et le\n"
+     "                          seuil du catalogue (sans ces options: ktb.cfg, tel\n"
+     "                          que la fenêtre le tient)\n"},
+    {Msg::cli_help_list, "msg_cli_help_list",
+     "Usage: ktb list CATALOGUE [--detailed] [--selection] [--crlf]\n"
+     "Prints the general listing, the same text as the listing's text file.\n"
+     "\n"
+     "  --detailed    the detailed listing: each record followed by its contents\n"
+     "                lines\n"
+     "  --selection   the selected records only\n"
+     "  --crlf        end the lines with CR LF, as in the text file\n",
+     "Usage: ktb list CATALOGUE [--detailed] [--selection] [--crlf]\n"
+     "Affiche la liste générale, le même texte que le fichier texte de la liste.\n"
+     "\n"
+     "  --detailed    la liste détaillée: chaque enregistrement suivi de ses lignes\n"
+     "                de contenu\n"
+     "  --selection   les enregistrements sélectionnés seulement\n"
+     "  --crlf        terminer les lignes par CR LF, comme dans le fichier texte\n"},
+    {Msg::cli_help_verify, "msg_cli_help_verify",
+     "Usage: ktb verify CATALOGUE FOLDER [--found | --not-found] [--selection]\n"
+     "Tells which files of FOLDER the records' contents name, as Verify directory\n"
+     "does: the list of the files found with the number of each record that holds\n"
+     "them, then the list of the files not found.\n"
+     "\n"
+     "  --found       print only the files found\n"
+     "  --not-found   print only the files not found\n"
+     "  --selection   look in the selected records only\n"
+     "\n"
+     "Exit status: 0 when every file is found, 1 when one is not, 2 on an error.\n",
+     "Usage: ktb verify CATALOGUE DOSSIER [--found | --not-found] [--selection]\n"
+     "Indique quels fichiers de DOSSIER le contenu des enregistrements nomme, comme\n"
+     "Vérifier un répertoire: la liste des fichiers trouvés avec le numéro de chaque\n"
+     "enregistrement qui les contient, puis la liste des fichiers non trouvés.\n"
+     "\n"
+     "  --found       afficher seulement les fichiers trouvés\n"
+     "  --not-found   afficher seulement les fichiers non trouvés\n"
+     "  --selection   chercher dans les enregistrements sélectionnés seulement\n"
+     "\n"
+     "Code de sortie: 0 quand chaque fichier est trouvé, 1 sinon, 2 en cas d'erreur.\n"},
+    {Msg::cli_help_export, "msg_cli_help_export",
+     "Usage: ktb export CATALOGUE --format csv|json\n"
+     "Prints every record in number order with its seven fields.\n"
+     "\n"
+     "  --format csv    CSV (RFC 4180): a header row, then one row a record; the\n"
+     "                  contents lines are joined by line feeds in one quoted field\n"
+     "  --format json   one JSON object a line; the contents as an array of lines\n",
+     "Usage: ktb export CATALOGUE --format csv|json\n"
+     "Affiche tous les enregistrements dans l'ordre des numéros avec leurs sept\n"
+     "champs.\n"
+     "\n"
+     "  --format csv    CSV (RFC 4180): une ligne d'en-tête, puis une ligne par\n"
+     "                  enregistrement; les lignes de contenu sont jointes par des\n"
+     "                  sauts de ligne dans un champ entre guillemets\n"
+     "  --format json   un objet JSON par ligne; le contenu en tableau de lignes\n"},
+    {Msg::cli_help_check, "msg_cli_help_check",
+     "Usage: ktb check CATALOGUE\n"
+     "Makes the checks that opening a catalogue makes, and the engine's check of the\n"
+     "whole file, and says what is wrong.\n"
+     "\n"
+     "Exit status: 0 when the catalogue is sound, 1 when something is wrong with it,\n"
+     "2 when it cannot be checked.\n",
+     "Usage: ktb check CATALOGUE\n"
+     "Fait les vérifications de l'ouverture d'un catalogue, et la vérification du\n"
+     "fichier entier par le moteur, et dit ce qui ne va pas.\n"
+     "\n"
+     "Code de sortie: 0 quand le catalogue est sain, 1 quand quelque chose ne va pas,\n"
+     "2 quand il ne peut pas être vérifié.\n"},
+    {Msg::cli_try_help, "msg_cli_try_help", "Try '%1 --help' for more information.",
+     "Essayer '%1 --help' pour plus d'informations."},
+    {Msg::cli_no_command, "msg_cli_no_command", "a command is missing", "il manque une commande"},
+    {Msg::cli_unknown_command, "msg_cli_unknown_command", "unknown command: ", "commande inconnue: "},
+    {Msg::cli_unknown_option, "msg_cli_unknown_option", "unknown option: ", "option inconnue: "},
+    {Msg::cli_missing_operand, "msg_cli_missing_operand", "missing argument: ", "argument manquant: "},
+    {Msg::cli_extra_operand, "msg_cli_extra_operand", "unexpected argument: ", "argument en trop: "},
+    {Msg::cli_missing_option, "msg_cli_missing_option", "missing option: ", "option manquante: "},
+    {Msg::cli_needs_value, "msg_cli_needs_value",
+     "this option needs a value: ", "cette option demande une valeur: "},
+    {Msg::cli_bad_value, "msg_cli_bad_value", "not a valid value: ", "valeur non valable: "},
+    {Msg::cli_no_such_record, "msg_cli_no_such_record", "no record carries this number",
+     "aucun enregistrement ne porte ce numéro"},
+    {Msg::cli_several_records, "msg_cli_several_records", "several records carry this number",
+     "plusieurs enregistrements portent ce numéro"},
+    {Msg::cli_changed_during_scan, "msg_cli_changed_during_scan",
+     "another program changed this record during the scan; nothing was stored",
+     "un autre programme a modifié cet enregistrement pendant l'analyse; rien n'a été enregistré"},
+    {Msg::cli_sound, "msg_cli_sound", "the catalogue is sound", "le catalogue est sain"},
+    {Msg::cli_standard_output, "msg_cli_standard_output", "standard output", "sortie standard"},
 };
 
 constexpr bool rows_follow_keys() {

@@ -9,13 +9,16 @@
 
 namespace ktb {
 
-VerifyLists verify_view(Catalogue& catalogue, const Query& view, const std::vector<std::string>& files,
-                        const Catalogue::Progress& progress) {
+namespace {
+
+VerifyLists verify_rows(Catalogue& catalogue, std::size_t count,
+                        const std::function<const Row&(std::size_t place)>& row_at,
+                        const std::vector<std::string>& files, const Catalogue::Progress& progress) {
     // The place of each record of the view, by record id: the walk comes in id order and follows along.
     std::vector<std::pair<std::int64_t, std::size_t>> places;
-    places.reserve(static_cast<std::size_t>(view.recordCount()));
-    for (int i = 0; i < view.recordCount(); ++i)
-        places.emplace_back(view.row(i).id, static_cast<std::size_t>(i));
+    places.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        places.emplace_back(row_at(i).id, i);
     std::sort(places.begin(), places.end());
 
     DirectoryMatch match(files);
@@ -45,9 +48,26 @@ VerifyLists verify_view(Catalogue& catalogue, const Query& view, const std::vect
         matching.finish();
     }
     return match.sorted_lists([&](std::size_t place) {
-        const Row& row = view.row(static_cast<int>(place));
+        const Row& row = row_at(place);
         return row.num ? std::to_string(*row.num) : row.text(NUM).toStdString();
     });
+}
+
+} // namespace
+
+VerifyLists verify_view(Catalogue& catalogue, const Query& view, const std::vector<std::string>& files,
+                        const Catalogue::Progress& progress) {
+    return verify_rows(
+        catalogue, static_cast<std::size_t>(view.recordCount()),
+        [&](std::size_t place) -> const Row& { return view.row(static_cast<int>(place)); }, files, progress);
+}
+
+VerifyLists verify_view(Catalogue& catalogue, ViewKind view, const std::vector<std::string>& files,
+                        const Catalogue::Progress& progress) {
+    const std::vector<Row> rows = catalogue.rows(view);
+    return verify_rows(
+        catalogue, rows.size(), [&](std::size_t place) -> const Row& { return rows[place]; }, files,
+        progress);
 }
 
 } // namespace ktb

@@ -1,6 +1,5 @@
 #include "gui/app/file_commands.h"
 
-#include "core/base/text_fold.h"
 #include "gui/app/main_window.h"
 #include "gui/session/session.h"
 #include "gui/settings/settings_commands.h"
@@ -8,15 +7,6 @@
 #include <QFileInfo>
 
 namespace ktb {
-
-QString with_db_extension(const QString& name) {
-    if (QFileInfo(name).suffix().compare(QLatin1String("db"), Qt::CaseInsensitive) == 0) return name;
-    return name + QStringLiteral(".db");
-}
-
-bool is_old_format(const QString& name) {
-    return fold_upper_ascii(QFileInfo(name).suffix()) == QLatin1String("KTF");
-}
 
 FileCommands::FileCommands(Session& session, Tfrm_ktb16& main, SettingsCommands& settings)
     : session_(session), main_(main), settings_(settings) {

@@ -1,5 +1,7 @@
 #pragma once
 // File > New and File > Open: choosing, creating and opening a catalogue.
+#include "core/catalogue/catalogue_name.h"
+
 #include <QString>
 
 namespace ktb {
@@ -26,11 +28,6 @@ private:
     Tfrm_ktb16& main_;
     SettingsCommands& settings_;
 };
-
-// The name New creates: `.db` is appended unless the file name already ends in it (in any case).
-QString with_db_extension(const QString& name);
-// True for the old catalogue format, whose files end in .KTF (in any case).
-bool is_old_format(const QString& name);
 
 inline const QString kCatalogueFilter = QStringLiteral("Kartabel files|*.db");
 

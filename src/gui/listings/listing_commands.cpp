@@ -30,8 +30,8 @@ void ListingCommands::print_listing(TextDevice& stream, ListingKind kind) {
     {
         Progress progress(window_.gauge());
         // After each record the gauge shows the records done plus one, as a share of the view.
-        write_listing(stream, kind, oc.cur_dir() + oc.cur_table(), session_.msg(Msg::list_header),
-                      oc.catalogue(), oc.sel_view() ? ViewKind::Selection : ViewKind::FullOrdered,
+        write_listing(stream, kind, oc.catalogue(),
+                      oc.sel_view() ? ViewKind::Selection : ViewKind::FullOrdered, session_.language(),
                       [&](std::int64_t done, std::int64_t total) { progress.step(done + 1, total); });
     }
     // The window shows the last record listed, as after a walk through the view; one move, one repaint.

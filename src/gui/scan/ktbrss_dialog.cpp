@@ -1,7 +1,7 @@
 #include "gui/scan/ktbrss_dialog.h"
 
 #include "core/catalogue/record.h"
-#include "core/scan/capacity.h"
+#include "core/scan/medium_record.h"
 #include "gui/session/session.h"
 #include "gui/toolkit/captions.h"
 
@@ -32,9 +32,6 @@ constexpr Caption kCalcTitle = {"frm_ktbrss",
 // The hint of Scan and of Calculate.
 constexpr Caption kHint = {"hint", "Before pressing, is the diskette in its drive ?",
                            "Avant d'appuyer, la disquette est-elle dans son lecteur ?", ""};
-// The line count a scan shows.
-constexpr Caption kLines = {"lines", "Lines: ", "Lignes: ", "Lines: "};
-
 QString text_in(const Caption& c, Language lng, const QString& kept) {
     const char* t = caption_in(c, lng);
     return t ? QString::fromUtf8(t) : kept;
@@ -48,7 +45,7 @@ std::string on_disk(const QString& path) {
 
 Tfrm_ktbrss::Tfrm_ktbrss(Session& session, QWidget& parent)
     : QDialog(&parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), session_(session),
-      lines_text_(QString::fromUtf8(kLines.design)), walk_(*this) {
+      lines_text_(QString::fromUtf8(kScanLinesCaption.design)), walk_(*this) {
     setObjectName(QStringLiteral("frm_ktbrss"));
     setModal(true);
     setFixedSize(428, 112);
@@ -101,7 +98,7 @@ void Tfrm_ktbrss::set_captions(Language lng) {
         cmd_dirss_->setToolTip(QString::fromUtf8(hint));
         cmd_calc_->setToolTip(QString::fromUtf8(hint));
     }
-    lines_text_ = text_in(kLines, lng, lines_text_);
+    lines_text_ = text_in(kScanLinesCaption, lng, lines_text_);
     drv_dirss_->set_language(lng);
 }
 
@@ -182,9 +179,8 @@ void Tfrm_ktbrss::save_into_record(const QString& root, bool with_contents) {
     Query& q = session_.catalogue().cursor();
     q.edit();
     try {
-        fill_capacity(root);
-        if (with_contents)
-            q.setText(DSC, QString::fromUtf8(mem_dirss_.data(), static_cast<qsizetype>(mem_dirss_.size())));
+        const std::string_view contents(mem_dirss_);
+        fill_capacity(root, with_contents ? &contents : nullptr);
     } catch (...) {
         // Nothing half done stays in the record.
         q.cancel();
@@ -204,12 +200,13 @@ void Tfrm_ktbrss::cmd_calcClick() {
     if (const std::optional<QString> root = current_root()) save_into_record(*root, false);
 }
 
-void Tfrm_ktbrss::fill_capacity(const QString& root) {
-    const VolumeSpace space = volumes_.space(root);
+void Tfrm_ktbrss::fill_capacity(const QString& root, const std::string_view* contents) {
     const CfgEntry& entry = session_.settings().current();
+    const FieldChanges fields =
+        scanned_fields(volumes_.space(root), entry.cfg_unit, entry.cfg_round, contents);
     Query& q = session_.catalogue().cursor();
-    q.setText(CAP, capacity_text(space.total, entry.cfg_unit));
-    q.setText(DSP, available_text(space.free, entry.cfg_unit, entry.cfg_round));
+    for (int field = 0; field < kFieldCount; ++field)
+        if (const auto& value = fields[static_cast<std::size_t>(field)]) q.setText(field, *value);
 }
 
 void Tfrm_ktbrss::cnd_cancelClick() {

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QLabel;
@@ -46,9 +47,9 @@ public:
     void cnd_cancelClick();
     // Empties what a scan gathered: the directory read last, its entries and the contents lines.
     void reset_scan_dialog();
-    // Writes the capacity and the available space of the volume at `root`, in the catalogue's unit, into
-    // the record in editing.
-    void fill_capacity(const QString& root);
+    // Writes the capacity and the available space of the volume at `root`, in the catalogue's unit, and the
+    // contents when given, into the record in editing.
+    void fill_capacity(const QString& root, const std::string_view* contents = nullptr);
 
 protected:
     // Escape and the window manager's close end the dialog as Cancel does.

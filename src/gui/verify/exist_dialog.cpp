@@ -1,6 +1,7 @@
 #include "gui/verify/exist_dialog.h"
 
 #include "core/verify/file_list.h"
+#include "core/verify/verify_lists.h"
 #include "core/verify/verify_view.h"
 #include "gui/listings/printout.h"
 #include "gui/session/session.h"
@@ -33,14 +34,6 @@ constexpr Caption kCaptions[] = {
     {"chk_match", "Pr&int the list above", "&Imprimer la liste ci-dessus", "Pr&int the list above"},
     {"chk_fail", "Print the &list above", "Imprimer &la liste ci-dessus", "Print the &list above"},
 };
-
-// The hints of the two lists, which also head them on paper.
-constexpr Caption kMatchHint = {
-    "lst_match", "The list of the files found in the database + number of the diskette where they are",
-    "La liste des fichiers trouvés + le numéro de disquette associé", ""};
-constexpr Caption kFailHint = {
-    "lst_fail", "These files are NOT saved on the diskettes seated on the database",
-    "Ces fichiers NE SONT PAS sur les disquettes gérées dans cette base de données", ""};
 
 constexpr Caption kHelp[] = {
     {"mem_exist", "Here you can easily verify if the files of the chosen directory are saved.",
@@ -226,17 +219,17 @@ void Tfrm_exist::show_path() {
 void Tfrm_exist::cmd_goClick() {
     lst_match_->clear();
     lst_fail_->clear();
+    lists_ = VerifyLists();
     OpenCatalogue& oc = session_.catalogue();
     Query& q = oc.cursor();
-    VerifyLists lists;
     {
         Progress progress(*gge_process_);
         // After each record the gauge shows the records done plus one, as a share of them all.
-        lists = verify_view(oc.catalogue(), q, files_,
-                            [&](std::int64_t done, std::int64_t total) { progress.step(done + 1, total); });
+        lists_ = verify_view(oc.catalogue(), q, files_,
+                             [&](std::int64_t done, std::int64_t total) { progress.step(done + 1, total); });
     }
-    fill(*lst_match_, lists.match);
-    fill(*lst_fail_, lists.fail);
+    fill(*lst_match_, lists_.match);
+    fill(*lst_fail_, lists_.fail);
     {
         // The window shows the last record, as after a walk through the view; one move, one repaint.
         const DataSet::Batch batch(q);
@@ -253,26 +246,15 @@ void Tfrm_exist::cmd_printClick() {
     const auto device = begin_printout(session_, printer, dlg_fnt_);
     if (!device) return;
     const OpenCatalogue& oc = session_.catalogue();
-    device->write_line(oc.cur_dir() + oc.cur_table());
-    device->write_line(QString());
-    device->write_line(QString());
-    auto section = [&](const QListWidget& list) {
-        device->write_line(list.toolTip());
-        device->write_line(QString());
-        for (int i = 0; i < list.count(); ++i)
-            device->write_line(list.item(i)->text());
-    };
-    if (chk_match_->isChecked()) {
-        section(*lst_match_);
-        device->write_line(QString());
-        device->write_line(QString());
-    }
-    if (chk_fail_->isChecked()) section(*lst_fail_);
+    write_verify_lists(
+        *device, oc.cur_dir() + oc.cur_table(), lists_,
+        {lst_match_->toolTip(), lst_fail_->toolTip(), chk_match_->isChecked(), chk_fail_->isChecked()});
     device->close();
     session_.dialogs().message(session_.msg(Msg::print_done), Icon::Information, Buttons::Ok);
 }
 
 void Tfrm_exist::cmd_returnClick() {
+    lists_ = VerifyLists();
     lst_match_->clear();
     lst_fail_->clear();
     lst_match_->hide();

@@ -3,6 +3,7 @@
 // can be printed.
 #include "core/base/volumes.h"
 #include "core/texts/language.h"
+#include "core/verify/directory_match.h"
 
 #include <QDialog>
 #include <QFont>
@@ -55,6 +56,7 @@ private:
     VolumeSystem volumes_;
     QString started_in_; // the process's folder when the dialog was made: the lists stand there at first
     std::vector<std::string> files_; // the names fil_exist shows, as matched
+    VerifyLists lists_;              // what lst_match and lst_fail show
     QFont dlg_fnt_;
 
     QLabel* lbl_exist_;

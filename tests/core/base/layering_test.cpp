@@ -1,9 +1,11 @@
-// The includes of the sources run one way: the faces on top (the main window over the window's parts), the
-// core below them, and at its bottom the base and the texts. Nothing in the core touches a window.
+// The includes of the sources run one way: the faces on top (the main window over the window's parts, and the
+// command), the core below them, and at its bottom the base and the texts. Nothing in the core or the command
+// touches a window.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -40,6 +42,8 @@ std::vector<Layer> layers() {
         {"gui/toolkit", kCoreParts},
         {"gui/session", with(kCoreParts, {"gui/toolkit"})},
         {"gui/app", with(with(kCoreParts, kGuiParts), {"gui/toolkit", "gui/session"})},
+        // The command face: the core alone, never the window.
+        {"cli", kCoreParts},
     };
     for (const char* part : {"core/records", "core/scan", "core/listings", "core/verify"})
         l.push_back({part, with(kCoreBelow, {"core/records", "core/scan", "core/listings", "core/verify"})});
@@ -83,8 +87,23 @@ TEST(Layering, IncludesRunOneWay) {
         }
     }
     EXPECT_EQ(files, sources(src.filePath(QStringLiteral("core"))).size() +
-                         sources(src.filePath(QStringLiteral("gui"))).size())
+                         sources(src.filePath(QStringLiteral("gui"))).size() +
+                         sources(src.filePath(QStringLiteral("cli"))).size())
         << "a folder of src/ is in no layer";
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+}
+
+// The command and its entry include nothing of the window, at any depth of its folders.
+TEST(Layering, TheCommandIncludesNoWindow) {
+    QStringList files = sources(QStringLiteral(KTB_SOURCE_DIR "/src/cli"));
+    files << QStringLiteral(KTB_SOURCE_DIR "/src/ktb.cpp");
+    const QRegularExpression window(
+        QStringLiteral("^#include (\"gui/|<QtWidgets|<QtGui|<QWidget|<QApplication)"),
+        QRegularExpression::MultilineOption);
+    QStringList wrong;
+    for (const QString& path : files)
+        if (window.match(read(path)).hasMatch()) wrong << path;
+    EXPECT_GT(files.size(), 1);
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }
 
@@ -125,6 +144,29 @@ TEST(Layering, CoreLinksNoWindowSystem) {
             << name;
     }
     EXPECT_TRUE(qt_core); // the list of loaded libraries was read
+}
+
+// The libraries the system's loader brings in for the built command ktb, those they need included: Qt Core,
+// and no window system.
+TEST(Layering, TheCommandLinksNoWindowSystem) {
+    QProcess loader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    loader.setProcessEnvironment(env);
+    loader.start(QStringLiteral(KTB_CLI), {});
+    ASSERT_TRUE(loader.waitForFinished(30000));
+    const QStringList loaded = QString::fromLocal8Bit(loader.readAllStandardOutput()).split(u'\n');
+    bool qt_core = false;
+    for (const QString& line : loaded) {
+        const QString file = line.trimmed().section(u' ', 0, 0);
+        if (file.startsWith(QLatin1String("libQt6Core"))) qt_core = true;
+        EXPECT_FALSE(file.startsWith(QLatin1String("libQt6Gui")) ||
+                     file.startsWith(QLatin1String("libQt6Widgets")) ||
+                     file.startsWith(QLatin1String("libQt6PrintSupport")) ||
+                     file.startsWith(QLatin1String("libX11")) || file.startsWith(QLatin1String("libwayland")))
+            << line.toStdString();
+    }
+    EXPECT_TRUE(qt_core) << loaded.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -36,6 +36,7 @@ TEST(VerifyView, AViewWhoseContentsFillManyChunksGivesTheListsOfTheMatchingAlone
             [&](std::size_t place) { return std::to_string(*view.row(static_cast<int>(place)).num); });
         ASSERT_GT(want.match.size(), 1000u);
         EXPECT_EQ(verify_view(*catalogue, view, files), want) << static_cast<int>(kind);
+        EXPECT_EQ(verify_view(*catalogue, kind, files), want) << "read here, " << static_cast<int>(kind);
     }
 }
 

@@ -1,0 +1,108 @@
+// ktb as a script waits for it: each program started anew, its output thrown away, the best of several runs
+// of each taken in turns, so that a burst of other work on the machine weighs on neither alone.
+#include "cli.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace ktb::bench {
+
+namespace {
+
+struct Run {
+    double seconds = 0;
+    int status = -1; // -1 when the program did not exit by itself
+};
+
+// Starts `argv` with its standard output into `out` (created anew) and waits for its end.
+Run run(const std::vector<std::string>& argv, const char* out = "/dev/null") {
+    std::vector<std::string> args = argv;
+    std::vector<char*> pointers;
+    for (std::string& a : args)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Run r;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    // Found on the PATH, as a script finds grep and sqlite3.
+    if (posix_spawnp(&pid, pointers[0], &files, nullptr, pointers.data(), environ) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    }
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&files);
+    return r;
+}
+
+// The best time of `rounds` runs of each command, taken in turns; the statuses of the last runs.
+std::array<Run, 2> best_of(int rounds, const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::array<Run, 2> best{Run{1e9, -1}, Run{1e9, -1}};
+    for (int i = 0; i < rounds; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            const Run r = run(k == 0 ? a : b);
+            best[k] = Run{std::min(best[k].seconds, r.seconds), r.status};
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+int measure_cli(const std::string& dir, const Shape& shape) {
+    std::vector<std::string> problems;
+    const std::string ktb = KTB_CLI;
+    const std::string db = catalogue_path(dir, shape);
+
+    // The first runs bring the files into the page cache.
+    constexpr int kRounds = 5;
+    const auto find = best_of(kRounds, {ktb, "find", db, kAbsentText},
+                              {"grep", "-c", "-i", kAbsentText, text_path(dir, shape)});
+    if (find[0].status != 1) problems.push_back("ktb find did not end in 1 (nothing found)");
+    if (find[1].status != 1) problems.push_back("grep did not end in 1 (nothing found)");
+
+    const auto list =
+        best_of(kRounds, {ktb, "list", db, "--detailed"}, {"sqlite3", db, "SELECT DSC FROM contents"});
+    if (list[0].status != 0) problems.push_back("ktb list failed");
+    if (list[1].status != 0) problems.push_back("sqlite3 failed");
+    const std::string listing = dir + table_name(shape) + "_ktb_list.txt";
+    run({ktb, "list", db, "--detailed"}, listing.c_str());
+    const std::int64_t lines = text_lines(listing);
+    const std::int64_t want = 5 + shape.records * (shape.lines + 2) + 2;
+    if (lines != want)
+        problems.push_back("the listing has " + std::to_string(lines) + " lines, not " +
+                           std::to_string(want));
+    std::remove(listing.c_str());
+
+    // The middle of many starts: one slow start of a busy moment says little.
+    std::vector<double> starts;
+    for (int i = 0; i < 21; ++i) {
+        const Run r = run({ktb, "--version"});
+        if (r.status != 0) problems.push_back("ktb --version failed");
+        starts.push_back(r.seconds);
+    }
+    std::sort(starts.begin(), starts.end());
+    const double start_s = starts[starts.size() / 2];
+
+    std::printf("(%c) ktb find, nothing found %.2f s vs grep -c -i %.2f s = %.2fx (goal 1.0x); "
+                "ktb list --detailed %.2f s vs sqlite3 dump %.2f s = %.2fx (goal 1.2x); "
+                "ktb --version %.1f ms (goal 20), best of %d\n",
+                shape.tag, find[0].seconds, find[1].seconds, find[0].seconds / find[1].seconds,
+                list[0].seconds, list[1].seconds, list[0].seconds / list[1].seconds, start_s * 1000, kRounds);
+    for (const std::string& p : problems)
+        std::printf("    check failed: %s\n", p.c_str());
+    return problems.empty() ? 0 : 1;
+}
+
+} // namespace ktb::bench

@@ -1,0 +1,61 @@
+#pragma once
+// Every record of a view that Find would stop on, with what it matched: the name, the category and each
+// contents line that holds the text. One walk over the whole view, for the command line and for a search
+// over several catalogues.
+#include "core/base/folded_search.h"
+#include "core/catalogue/catalogue.h"
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace ktb {
+
+// Find's test: the text in BAS, in CAT or in one line of the contents, with only the ASCII letters folded.
+class RecordSearch {
+public:
+    explicit RecordSearch(QStringView text);
+
+    // True when the text occurs in a name or a category.
+    bool in_field(QStringView field) const;
+    // The same over the field's stored UTF-8 bytes, where only an ASCII byte is ever an ASCII letter: what
+    // passes here is then tested as the window tests it.
+    bool maybe_in_field(std::string_view utf8) const;
+    // True when the text may occur in a line of `contents`: the whole is searched at once, and only a
+    // contents that passes is split into lines (found_lines).
+    bool maybe_in_contents(std::string_view contents) const;
+    // Calls `found` with each line of `contents` that holds the text, in order.
+    void found_lines(std::string_view contents, const std::function<void(std::string_view)>& found) const;
+
+private:
+    QString upper_;
+    AsciiFoldedSearch bytes_;
+    bool spans_lines_; // the text holds a line break, so no single line can hold it
+};
+
+// One field, or one contents line, that holds the text.
+struct FoundText {
+    int field = BAS;       // BAS, CAT or DSC
+    std::string_view text; // UTF-8
+};
+
+struct FoundRecord {
+    const Row& row;
+    std::span<const FoundText> texts; // BAS, then CAT, then the contents lines in their order
+};
+
+// Told of each record found, in the view's order; returns false to end the search there.
+using FoundVisit = std::function<bool(const FoundRecord&)>;
+
+// Searches `text` in every record of `view`, as Find searches it from the first record on, and tells
+// `visit` of each record that holds it. An empty text occurs nowhere. The contents are read once, in
+// storage order; only the records found read theirs again. Returns false when `visit` or `stop` (set from
+// another thread) ended the search before the end of the view.
+bool search_view(Catalogue& catalogue, ViewKind view, QStringView text, const FoundVisit& visit,
+                 const std::atomic<bool>* stop = nullptr);
+
+} // namespace ktb
