@@ -87,6 +87,8 @@ constexpr Row kMessages[] = {
      "c'est le catalogue ouvert"},
     {Msg::unreadable_folder, "msg_unreadable_folder", "this folder cannot be read",
      "lecture de ce dossier impossible"},
+    {Msg::no_match, "msg_no_match", "No record meets these criteria; the selection stays as it was",
+     "Aucun enregistrement ne répond à ces critères; la sélection reste telle qu'elle était"},
 };
 
 constexpr bool rows_follow_keys() {

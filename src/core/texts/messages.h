@@ -51,6 +51,7 @@ enum class Msg {
     cannot_print,
     is_open_catalogue,
     unreadable_folder,
+    no_match,
     Count
 };
 inline constexpr int kMsgCount = static_cast<int>(Msg::Count);
