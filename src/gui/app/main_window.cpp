@@ -144,7 +144,7 @@ void Tfrm_ktb16::build_controls() {
     }
     order[0]->setEnabled(false); // the number is shown, never typed
 
-    auto* memo = new DBMemo(*dts_file_, DSC, client);
+    auto* memo = DBM_dsc_ = new DBMemo(*dts_file_, DSC, client);
     memo->setObjectName(QStringLiteral("DBM_dsc"));
     memo->setGeometry(96, 168, 393, 161);
     label("Lbl_dsc", {16, 176}, memo);
@@ -285,6 +285,11 @@ void Tfrm_ktb16::follow_view() {
         DBn_file_->setVisibleButtons({NavButton::Post, NavButton::Cancel});
     else
         DBn_file_->setVisibleButtons({NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last});
+}
+
+void Tfrm_ktb16::show_contents_match(std::int64_t line, qsizetype column, qsizetype length) {
+    DBM_dsc_->show_match(line, column, length);
+    DBM_dsc_->setFocus(Qt::OtherFocusReason);
 }
 
 void Tfrm_ktb16::set_wfile(const QString& name) {

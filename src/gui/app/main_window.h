@@ -14,6 +14,7 @@ class QMenu;
 
 namespace ktb {
 
+class DBMemo;
 class DBNavigator;
 class DataSource;
 class ProgressGauge;
@@ -32,6 +33,7 @@ public:
     void on_navigator(std::function<void(NavButton)> handler) override;
     QWidget& window() override { return *this; }
     ProgressGauge& gauge() override { return *gge_process_; }
+    void show_contents_match(std::int64_t line, qsizetype column, qsizetype length) override;
 
     void set_catalogue_menus(bool enabled);
     // Shows the file name New or Open took last.
@@ -65,6 +67,7 @@ private:
     std::vector<std::function<void(NavButton)>> navigator_handlers_;
 
     QLabel* lbl_wfile_ = nullptr;
+    DBMemo* DBM_dsc_ = nullptr;
     DBNavigator* DBn_file_ = nullptr;
     ProgressGauge* gge_process_ = nullptr;
     QHash<QAction*, bool> own_enabled_; // each item's own state; a disabled parent menu disables its items

@@ -2,6 +2,9 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <algorithm>
 
 namespace ktb {
 
@@ -82,6 +85,29 @@ QString DBMemo::storedText() const {
 
 bool DBMemo::changed() const {
     return !cut_ && toPlainText() != shown_;
+}
+
+void DBMemo::show_match(std::int64_t line, qsizetype column, qsizetype length) {
+    if (line < 0 || line >= document()->blockCount()) return;
+    const QTextBlock block = document()->findBlockByNumber(static_cast<int>(line));
+    // A line cut for showing ends sooner than the stored one.
+    const auto place = [&block](qsizetype at) {
+        return block.position() + static_cast<int>(std::clamp<qsizetype>(at, 0, block.length() - 1));
+    };
+    // The end of the match is brought into view, then its start, in the middle of the memo's height.
+    QTextCursor c(block);
+    c.setPosition(place(column + length));
+    setTextCursor(c);
+    c.setPosition(place(column));
+    setTextCursor(c);
+    centerCursor();
+    // The whole line is selected where the view now stands.
+    const int h = horizontalScrollBar()->value(), v = verticalScrollBar()->value();
+    c.setPosition(block.position());
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    horizontalScrollBar()->setValue(h);
+    verticalScrollBar()->setValue(v);
 }
 
 void DBMemo::keyPressEvent(QKeyEvent* event) {

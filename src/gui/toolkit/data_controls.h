@@ -41,6 +41,8 @@ public:
     bool changed() const override;
     // True when the contents hold a line too long to show whole.
     bool cut() const { return cut_; }
+    // Selects line `line` (from 0) and scrolls so that the `length` characters from `column` on are in view.
+    void show_match(std::int64_t line, qsizetype column, qsizetype length);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
