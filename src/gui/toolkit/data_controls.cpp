@@ -5,8 +5,21 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <algorithm>
+#include <optional>
 
 namespace ktb {
+
+namespace {
+
+// Whether a text control takes a key that is also a shortcut of the window's menu: Copy when it has
+// something to copy, Select All always; nullopt for any other key.
+std::optional<bool> takes_shortcut(const QKeyEvent& key, bool has_selection) {
+    if (key.matches(QKeySequence::Copy)) return has_selection;
+    if (key.matches(QKeySequence::SelectAll)) return true;
+    return std::nullopt;
+}
+
+} // namespace
 
 DBEdit::DBEdit(DataSource& source, int field, int max_length, QWidget* parent)
     : QLineEdit(parent), source_(&source), field_(field), max_length_(max_length) {
@@ -16,6 +29,15 @@ DBEdit::DBEdit(DataSource& source, int field, int max_length, QWidget* parent)
 
 DBEdit::~DBEdit() {
     if (source_) source_->detach(this);
+}
+
+bool DBEdit::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride)
+        if (const auto take = takes_shortcut(*static_cast<QKeyEvent*>(event), hasSelectedText())) {
+            event->setAccepted(*take);
+            return true;
+        }
+    return QLineEdit::event(event);
 }
 
 void DBEdit::load(const QString& text, bool editable) {
@@ -85,6 +107,15 @@ QString DBMemo::storedText() const {
 
 bool DBMemo::changed() const {
     return !cut_ && toPlainText() != shown_;
+}
+
+bool DBMemo::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride)
+        if (const auto take = takes_shortcut(*static_cast<QKeyEvent*>(event), textCursor().hasSelection())) {
+            event->setAccepted(*take);
+            return true;
+        }
+    return QPlainTextEdit::event(event);
 }
 
 void DBMemo::show_match(std::int64_t line, qsizetype column, qsizetype length) {

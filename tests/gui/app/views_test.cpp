@@ -1,9 +1,13 @@
 #include "gui/toolkit/navigator.h"
 #include "support/harness.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QToolButton>
 
 namespace ktb::test {
@@ -158,6 +162,77 @@ TEST(Menus, ShortcutsAndBuddies) {
         ASSERT_NE(l, nullptr) << label;
         ASSERT_NE(l->buddy(), nullptr) << label;
         EXPECT_EQ(l->buddy()->objectName(), QString::fromLatin1(control));
+    }
+}
+
+// Ctrl+C and Ctrl+A belong to a text control that has the focus: Ctrl+C copies a selection, Ctrl+A selects
+// everything; otherwise they are Count and Show All.
+TEST(Menus, CtrlCCopiesAndCtrlASelectsInsideATextControl) {
+    struct Case {
+        const char* name;
+        const char* focus;     // the control that has the focus
+        bool select;           // part of its text is selected first
+        Qt::Key key;           // with Ctrl
+        const char* clipboard; // copied; nullptr: the clipboard is not touched
+        bool counts;           // Count runs
+        bool showsAll;         // Show All runs
+        const char* selected;  // the control's selection afterwards
+    };
+    const Case cases[] = {
+        {"copy a line of the contents", "DBM_dsc", true, Qt::Key_C, "readme.txt", false, false, "readme.txt"},
+        {"copy part of the name", "DBE_bas", true, Qt::Key_C, "Old", false, false, "Old"},
+        {"Count from the contents without a selection", "DBM_dsc", false, Qt::Key_C, nullptr, true, false,
+         ""},
+        {"Count from the name without a selection", "DBE_bas", false, Qt::Key_C, nullptr, true, false, ""},
+        {"Count from the navigator", "DBn_file", false, Qt::Key_C, nullptr, true, false, nullptr},
+        {"select all of the contents", "DBM_dsc", false, Qt::Key_A, nullptr, false, false,
+         "a.txt\u2029readme.txt"},
+        {"select all of the name", "DBE_bas", true, Qt::Key_A, nullptr, false, false, "Old Disks"},
+        {"Show All from the navigator", "DBn_file", false, Qt::Key_A, nullptr, false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        std::vector<RecordSpec> recs = sample();
+        recs[1].bas = QStringLiteral("Old Disks");
+        recs[1].dsc = QStringLiteral("a.txt\r\nreadme.txt");
+        h.openNew(QStringLiteral("disks.db"), recs);
+        h.catalogue().open_selection_view(); // on record 2
+        h.main().show();
+        h.main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&h.main())) << c.name;
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+
+        QWidget* focus = h.main().findChild<QWidget*>(QString::fromLatin1(c.focus));
+        ASSERT_NE(focus, nullptr) << c.name;
+        auto* memo = qobject_cast<QPlainTextEdit*>(focus);
+        auto* edit = qobject_cast<QLineEdit*>(focus);
+        if (auto* nav = qobject_cast<DBNavigator*>(focus)) focus = nav->button(NavButton::Next);
+        focus->setFocus();
+        if (c.select && memo) {
+            QTextCursor cur = memo->textCursor();
+            cur.movePosition(QTextCursor::End);
+            cur.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+            memo->setTextCursor(cur);
+        }
+        if (c.select && edit) edit->setSelection(0, 3);
+        const QString zeros = QStringLiteral("           0 /            0");
+        if (c.counts)
+            h.dialogs().expectMessage(QStringLiteral("Items     2 /      4\n\rCapacity") + zeros +
+                                          QStringLiteral("\n\rAvailable") + zeros,
+                                      Icon::Information, ktb::Buttons::Ok);
+        QTest::keyClick(focus, c.key, Qt::ControlModifier);
+        h.expectScriptDone(c.name);
+
+        EXPECT_EQ(QApplication::clipboard()->text(),
+                  c.clipboard ? QString::fromUtf8(c.clipboard) : QStringLiteral("before"))
+            << c.name;
+        EXPECT_EQ(h.cursor().kind(), c.showsAll ? ViewKind::FullOrdered : ViewKind::Selection) << c.name;
+        if (memo) {
+            EXPECT_EQ(memo->textCursor().selectedText(), QString::fromUtf8(c.selected)) << c.name;
+        }
+        if (edit) {
+            EXPECT_EQ(edit->selectedText(), QString::fromUtf8(c.selected)) << c.name;
+        }
     }
 }
 
