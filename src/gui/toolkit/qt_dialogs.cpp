@@ -1,6 +1,7 @@
 #include "gui/toolkit/qt_dialogs.h"
 
 #include "core/texts/language.h"
+#include "gui/toolkit/printer_font.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -101,7 +102,8 @@ bool QtDialogs::print(QPrinter& printer) {
 
 std::optional<QFont> QtDialogs::font(const QFont& initial) {
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, initial, parent_, QString(), QFontDialog::MonospacedFonts);
+    const QFont f = QFontDialog::getFont(&ok, resolved_for_dialog(initial), parent_, QString(),
+                                         QFontDialog::MonospacedFonts);
     if (!ok) return std::nullopt;
     return f;
 }

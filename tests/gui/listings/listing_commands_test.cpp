@@ -1,6 +1,7 @@
 // File > Print: the four listing commands in the whole program, with the person's answers scripted.
 #include "gui/listings/listing_commands.h"
 #include "gui/toolkit/gauge.h"
+#include "gui/toolkit/printer_font.h"
 #include "support/harness.h"
 
 #include <QDir>
@@ -53,9 +54,17 @@ QStringList pdf_font_names(const QString& pdf) {
     return names;
 }
 
-// The name under which a PDF file names the font the system gives for `f`.
-QString pdf_name_of(const QFont& f) {
-    return QFontInfo(f).family().remove(u' ');
+// True when a PDF file's font names are those of the one font the system gives for `f`: its family without
+// blanks (and without the foundry a family name may carry), with or without a style after a hyphen, as
+// each font file names itself.
+::testing::AssertionResult pdf_uses(const QStringList& names, const QFont& f) {
+    QString family = QFontInfo(f).family();
+    family = family.left(family.indexOf(QStringLiteral(" ["))).remove(u' ');
+    if (names.size() == 1 &&
+        (names[0] == family || (names[0].startsWith(family) && names[0].at(family.size()) == u'-')))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << names.join(u',').toStdString() << " is not " << family.toStdString();
 }
 
 QFont font_of(const char* family, qreal points) {
@@ -220,7 +229,7 @@ TEST_F(ListingCommandsTest, APaperListingLinesUpItsColumns) {
     h.trigger("mnu_pge");
     h.expectScriptDone("mnu_pge");
     expectEndedOnLast(4500);
-    EXPECT_EQ(pdf_font_names(pdf), QStringList{pdf_name_of(font_of("Courier", 10))});
+    EXPECT_TRUE(pdf_uses(pdf_font_names(pdf), font_of("Courier", 10)));
 
     // The text as laid out on the page: in every record line the capacity and the available space end in
     // the same columns.
@@ -293,11 +302,11 @@ TEST_F(ListingCommandsTest, TheFontDialogStartsOnCourierAndProposesTheFontChosen
     const std::vector<QFont> proposed = h.dialogs().initialFonts();
     h.expectScriptDone("two printouts");
     ASSERT_EQ(proposed.size(), 2u);
-    EXPECT_EQ(proposed[0].family(), QStringLiteral("Courier"));
-    EXPECT_EQ(proposed[0].pointSizeF(), 12); // 16 pixels on the screen
+    EXPECT_EQ(proposed[0], font_dialog_start()); // the system's Courier, upright
+    EXPECT_EQ(proposed[0].pointSizeF(), 12);     // 16 pixels on the screen
     EXPECT_EQ(proposed[1].family(), QStringLiteral("DejaVu Sans Mono"));
     // A cancelled font dialog leaves the printer in the font set by the printout before.
-    EXPECT_EQ(pdf_font_names(second), QStringList{pdf_name_of(font_of("DejaVu Sans Mono", 9))});
+    EXPECT_TRUE(pdf_uses(pdf_font_names(second), font_of("DejaVu Sans Mono", 9)));
     EXPECT_TRUE(pdf_text(second).contains(QStringLiteral("Letters 1998")));
 }
 
@@ -314,10 +323,10 @@ TEST_F(ListingCommandsTest, ACancelledFontDialogPrintsInThePrintersFontOrInCouri
     h.trigger("mnu_pge");
     h.trigger("mnu_pdt");
     h.expectScriptDone("cancelled fonts");
-    EXPECT_EQ(pdf_font_names(general), QStringList{pdf_name_of(standard)});
+    EXPECT_TRUE(pdf_uses(pdf_font_names(general), standard));
     QFont courier(QStringLiteral("courier"));
     courier.setStyleHint(QFont::TypeWriter);
-    EXPECT_EQ(pdf_font_names(detailed), QStringList{pdf_name_of(courier)});
+    EXPECT_TRUE(pdf_uses(pdf_font_names(detailed), courier));
     EXPECT_TRUE(QFontInfo(courier).fixedPitch());
     // The detailed printout holds the contents lines.
     EXPECT_TRUE(pdf_text(detailed).contains(QStringLiteral("letters\\jan.doc")));

@@ -1,6 +1,7 @@
 // Tools > Verify directory in the whole program, with the person's answers scripted.
 #include "gui/toolkit/directory_list.h"
 #include "gui/toolkit/gauge.h"
+#include "gui/toolkit/printer_font.h"
 #include "gui/verify/exist_dialog.h"
 #include "gui/verify/verify_commands.h"
 #include "support/harness.h"
@@ -317,11 +318,16 @@ TEST_F(VerifyTest, PrintWritesTheHeadingAndTheCheckedListsEachUnderItsHint) {
         .expectFont(std::nullopt)
         .expectMessage(kPrintDone, Icon::Information, Buttons::Ok);
     h.trigger("mnu_verify");
+    const std::vector<QFont> proposed = h.dialogs().initialFonts();
     h.expectScriptDone();
     EXPECT_EQ(printedLines(pdf("both.pdf")), QStringList({heading, "", "", kMatchHint, ""}) + kFound +
                                                  QStringList({"", "", kFailHint, ""}) + kNotFound);
     EXPECT_EQ(printedLines(pdf("fail.pdf")), QStringList({heading, "", "", kFailHint, ""}) + kNotFound);
-    // The font chosen is proposed again, and the check box keeps its state into the next opening.
+    // The dialog opens on the system's Courier, upright; the font chosen is proposed again, and the check box
+    // keeps its state into the next opening.
+    ASSERT_EQ(proposed.size(), 2u);
+    EXPECT_EQ(proposed[0], font_dialog_start());
+    EXPECT_EQ(proposed[1].family(), QStringLiteral("Courier"));
     EXPECT_EQ(dialog().dlg_fnt().family(), QStringLiteral("Courier"));
     EXPECT_FALSE(child<QCheckBox>(dialog(), "chk_match").isChecked());
 }
