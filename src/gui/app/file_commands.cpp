@@ -5,6 +5,7 @@
 #include "gui/session/session.h"
 #include "gui/settings/settings_commands.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace ktb {
@@ -16,6 +17,15 @@ QString with_db_extension(const QString& name) {
 
 bool is_old_format(const QString& name) {
     return fold_upper_ascii(QFileInfo(name).suffix()) == QLatin1String("KTF");
+}
+
+QString open_folder(const QString& open_dir, const Settings& settings) {
+    if (!open_dir.isEmpty()) return open_dir;
+    if (!settings.cfg_entries.empty()) {
+        const QFileInfo first(settings.cfg_entries.front().cfg_base);
+        if (!first.fileName().isEmpty() && first.dir().exists()) return first.absolutePath() + u'/';
+    }
+    return QDir::homePath() + u'/';
 }
 
 FileCommands::FileCommands(Session& session, Tfrm_ktb16& main, SettingsCommands& settings)
@@ -35,7 +45,6 @@ void FileCommands::mnu_newClick() {
                                    Buttons::Ok);
         return;
     }
-    main_.set_wfile(name);
     session_.catalogue().create(name);
     settings_.select_cfg_entry(name);
     session_.dialogs().message(session_.msg(Msg::created) + kLineBreak + QFileInfo(name).fileName(),
@@ -45,16 +54,16 @@ void FileCommands::mnu_newClick() {
 void FileCommands::mnu_openClick() {
     FileDialogOptions options;
     options.filter = kCatalogueFilter;
-    options.initial_dir = session_.exe_dir();
+    options.initial_dir = open_folder(session_.catalogue().cur_dir(), session_.settings());
     const auto chosen = session_.dialogs().openFile(options);
     if (!chosen) return;
     const QString& name = *chosen;
-    main_.set_wfile(name);
     if (is_old_format(name)) {
         session_.dialogs().message(session_.msg(Msg::old_format), Icon::None, Buttons::Ok);
         return;
     }
-    // The file chosen is the file used; a refused one leaves the open catalogue as it was.
+    // The file chosen is the file used; a refused one leaves the open catalogue, and the name shown, as they
+    // were.
     session_.catalogue().open(name);
     settings_.select_cfg_entry(name);
 }

@@ -105,7 +105,10 @@ Tfrm_ktb16::Tfrm_ktb16(Session& session) : session_(session) {
     FormCreate();
     connect(&session_, &Session::languageChanged, this, &Tfrm_ktb16::apply_language);
     OpenCatalogue& oc = session_.catalogue();
-    connect(&oc, &OpenCatalogue::opened, this, [this] { set_catalogue_menus(true); });
+    connect(&oc, &OpenCatalogue::opened, this, [this, &oc] {
+        set_wfile(oc.catalogue().path());
+        set_catalogue_menus(true);
+    });
     connect(&oc, &OpenCatalogue::viewChanged, this, &Tfrm_ktb16::follow_view);
 }
 

@@ -36,7 +36,7 @@ public:
     void show_contents_match(std::int64_t line, qsizetype column, qsizetype length) override;
 
     void set_catalogue_menus(bool enabled);
-    // Shows the file name New or Open took last.
+    // Shows the file name of the open catalogue; New and Open set it once the catalogue is open.
     void set_wfile(const QString& name);
     void quit_program();
 
