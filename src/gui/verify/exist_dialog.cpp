@@ -7,6 +7,7 @@
 #include "gui/toolkit/captions.h"
 #include "gui/toolkit/directory_list.h"
 #include "gui/toolkit/drive_box.h"
+#include "gui/toolkit/entry_list.h"
 #include "gui/toolkit/gauge.h"
 #include "gui/toolkit/progress.h"
 
@@ -53,12 +54,10 @@ constexpr Caption kHelp[] = {
     {"mem_exist", "See the help KTB.HLP for details...", "Voir l'aide KTB.HLP pour les détails...", ""},
 };
 
-QListWidget* make_list(QWidget* parent, const char* name, const QRect& place) {
-    auto* l = new QListWidget(parent);
+EntryList* make_list(QWidget* parent, const char* name, const QRect& place) {
+    auto* l = new EntryList(parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setGeometry(place);
-    // Every entry is one line of the same height, so a list of many thousands lays out at once.
-    l->setUniformItemSizes(true);
     return l;
 }
 
@@ -71,13 +70,12 @@ QCheckBox* make_check(QWidget* parent, const char* name, const QString& caption,
     return c;
 }
 
-void fill(QListWidget& list, const std::vector<std::string>& entries) {
+void fill(EntryList& list, const std::vector<std::string>& entries) {
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(entries.size()));
     for (const std::string& e : entries)
         texts << QString::fromUtf8(e.data(), static_cast<qsizetype>(e.size()));
-    list.clear();
-    list.addItems(texts);
+    list.set_entries(texts);
 }
 
 } // namespace

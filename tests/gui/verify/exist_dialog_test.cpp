@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTextEdit>
 #include <cmath>
@@ -195,6 +196,46 @@ TEST_F(VerifyTest, GoListsTheFilesFoundWithTheirNumbersAndTheOthersThenReturnCle
     });
     h.trigger("mnu_verify");
     h.expectScriptDone("second opening");
+}
+
+// Every entry of a list is shown whole: as wide as the list's own items need to draw it without cutting,
+// with a scroll bar that reaches its end.
+void expectEntriesWhole(QListWidget& list, const char* name) {
+    QStyledItemDelegate plain;
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.font = list.font();
+    option.fontMetrics = list.fontMetrics();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    int widest = 0;
+    for (int i = 0; i < list.count(); ++i) {
+        const QModelIndex index = list.model()->index(i, 0);
+        const int need = plain.sizeHint(option, index).width();
+        widest = std::max(widest, need);
+        EXPECT_GE(list.visualRect(index).width(), need) << name << ": " << list.item(i)->text().toStdString();
+    }
+    EXPECT_GE(list.horizontalScrollBar()->maximum() + list.viewport()->width(), widest) << name;
+}
+
+TEST_F(VerifyTest, ALongEntryIsShownWholeWithItsNumber) {
+    const QString longName =
+        QStringLiteral("a file name long enough to run far past the right edge of either list.txt");
+    makeFiles(folder.path(), {longName, QStringLiteral("long name of a file saved on no medium at all.txt")});
+    exec_sql(path, ("INSERT INTO record (NUM) VALUES (12); INSERT INTO contents (id, DSC) VALUES "
+                    "(last_insert_rowid(), 'docs\\" +
+                    longName.toStdString() + "')")
+                       .c_str());
+    h.trigger("mnu_all");
+    expectVerify([&](QDialog& d) {
+        chooseFolder(d);
+        click(d, "cmd_go");
+        ASSERT_TRUE(entries(d, "lst_match").contains(longName + QStringLiteral(" - 12")));
+        for (const char* name : {"lst_match", "lst_fail", "fil_exist"})
+            expectEntriesWhole(child<QListWidget>(d, name), name);
+        click(d, "cmd_return");
+    });
+    h.trigger("mnu_verify");
+    h.expectScriptDone();
 }
 
 TEST_F(VerifyTest, TheSelectionViewIsVerifiedAloneAndAnEmptyFolderGivesEmptyLists) {
