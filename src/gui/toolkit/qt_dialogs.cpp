@@ -70,6 +70,8 @@ bool QtDialogs::queryBox(const QString& caption, const QString& prompt, QString&
 
 std::optional<QString> QtDialogs::openFile(const FileDialogOptions& options) {
     QFileDialog dlg(parent_, QString(), options.initial_dir, toQtFilter(options.filter));
+    // A dialog that could delete or rename files could take the open catalogue from under the program.
+    dlg.setOption(QFileDialog::ReadOnly);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     if (!options.default_suffix.isEmpty()) dlg.setDefaultSuffix(options.default_suffix);
@@ -79,6 +81,7 @@ std::optional<QString> QtDialogs::openFile(const FileDialogOptions& options) {
 
 std::optional<QString> QtDialogs::saveFile(const FileDialogOptions& options) {
     QFileDialog dlg(parent_, QString(), options.initial_dir, toQtFilter(options.filter));
+    dlg.setOption(QFileDialog::ReadOnly);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     // The program itself decides what to do with an existing file.
     dlg.setOption(QFileDialog::DontConfirmOverwrite);
@@ -89,6 +92,7 @@ std::optional<QString> QtDialogs::saveFile(const FileDialogOptions& options) {
 
 std::optional<QString> QtDialogs::chooseFolder(const QString& initial_dir) {
     QFileDialog dlg(parent_, QString(), initial_dir);
+    dlg.setOption(QFileDialog::ReadOnly);
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
