@@ -54,6 +54,7 @@ private:
     void FormCreate();
     void build_controls();
     void build_menus();
+    void lay_out();
     void update_enabled();
     void apply_language(Language lng);
     // Follows the view shown: the menus lock and the navigator offers Post and Cancel while one record is

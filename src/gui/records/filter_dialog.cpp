@@ -5,6 +5,7 @@
 #include "core/texts/localized_error.h"
 #include "gui/session/session.h"
 #include "gui/toolkit/captions.h"
+#include "gui/toolkit/designed_layout.h"
 #include "gui/toolkit/gauge.h"
 #include "gui/toolkit/progress.h"
 
@@ -84,6 +85,8 @@ TFrm_filter::TFrm_filter(Session& session, QWidget& parent) : QDialog(&parent), 
 
     cmd_oke_ = make_button(this, "cmd_oke", design("cmd_oke"), {400, 24, 89, 33});
     cmd_can_ = make_button(this, "cmd_can", design("cmd_can"), {400, 72, 89, 33});
+
+    new DesignedLayout(*this, {503, 323});
 
     QWidget* const order[] = {txt_fnum_vo_, txt_fnum_bi_, txt_fcat_, txt_fcap_vo_, txt_fcap_bi_, txt_fdsp_vo_,
                               txt_fdsp_bi_, txt_fdsc_,    cmd_oke_,  cmd_can_,     txt_fbas_};

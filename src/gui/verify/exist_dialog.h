@@ -44,6 +44,9 @@ public:
     // The font the font dialog proposes next.
     const QFont& dlg_fnt() const { return dlg_fnt_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void set_captions(Language lng);
     // Moves the directory list to `folder`, then the file list follows.

@@ -495,7 +495,10 @@ TEST(VerifyDialog, ControlsSitWhereTheyBelongInTabOrder) {
     Harness h;
     QDialog& d = h.program().verify.dialog();
     EXPECT_EQ(d.size(), QSize(560, 425));
-    EXPECT_EQ(d.minimumSize(), d.maximumSize());
+    // It opens at the least size its contents need, and the person may make it larger.
+    EXPECT_EQ(d.minimumSize(), d.size());
+    EXPECT_GT(d.maximumSize().width(), d.width());
+    EXPECT_GT(d.maximumSize().height(), d.height());
     const std::pair<const char*, QRect> places[] = {
         {"drv_exist", {16, 24, 145, 22}},    {"dir_exist", {16, 56, 145, 145}},
         {"fil_exist", {16, 208, 145, 153}},  {"mem_exist", {184, 24, 193, 177}},
