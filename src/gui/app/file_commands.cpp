@@ -29,7 +29,7 @@ QString open_folder(const QString& open_dir, const Settings& settings) {
 }
 
 FileCommands::FileCommands(Session& session, Tfrm_ktb16& main, SettingsCommands& settings)
-    : session_(session), main_(main), settings_(settings) {
+    : session_(session), settings_(settings) {
     main.on_menu("mnu_new", [this] { mnu_newClick(); });
     main.on_menu("mnu_open", [this] { mnu_openClick(); });
 }

@@ -18,7 +18,6 @@ public:
 
 private:
     Session& session_;
-    Tfrm_ktb16& main_;
     SettingsCommands& settings_;
 };
 
