@@ -14,7 +14,7 @@ public:
     explicit WidestEntryDelegate(EntryList& list) : QStyledItemDelegate(&list), list_(list) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const int widest = list_.widest_row() < list_.count() ? list_.widest_row() : -1;
+        const int widest = list_.widest_row();
         QSize size = QStyledItemDelegate::sizeHint(
             option, widest >= 0 ? list_.model()->index(widest, 0, index.parent()) : index);
         // The list lays its items out one pixel narrower than the size they ask for.
@@ -33,7 +33,6 @@ EntryList::EntryList(QWidget* parent) : QListWidget(parent) {
     setTextElideMode(Qt::ElideNone);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setItemDelegate(new WidestEntryDelegate(*this));
-    connect(model(), &QAbstractItemModel::modelReset, this, [this] { widest_row_ = -1; });
 }
 
 void EntryList::set_entries(const QStringList& entries) {
@@ -42,9 +41,15 @@ void EntryList::set_entries(const QStringList& entries) {
     measure();
 }
 
+int EntryList::widest_row() const {
+    // Entries changed by other means than set_entries were not measured.
+    return count() == measured_ ? widest_row_ : -1;
+}
+
 void EntryList::measure() {
     const QFontMetrics fm(font());
     widest_row_ = -1;
+    measured_ = count();
     int widest = -1;
     for (int i = 0; i < count(); ++i)
         if (const int w = fm.horizontalAdvance(item(i)->text()); w > widest) {

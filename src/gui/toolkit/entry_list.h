@@ -13,7 +13,7 @@ public:
     // Replaces the entries; only entries given here are measured.
     void set_entries(const QStringList& entries);
     // The row of the widest entry in the list's font; -1 when the list is empty.
-    int widest_row() const { return widest_row_; }
+    int widest_row() const;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -22,6 +22,7 @@ private:
     void measure();
 
     int widest_row_ = -1;
+    int measured_ = 0; // the number of entries measured
 };
 
 } // namespace ktb
