@@ -88,9 +88,10 @@ Tfrm_exist::Tfrm_exist(Session& session, QWidget& parent)
     resize(560, 425);
     auto design = [](const char* name) { return design_caption(kCaptions, name); };
     setWindowTitle(design("frm_exist"));
-    // The dialog's own small font, so that its help lines fit their box in either language.
+    // The dialog's own font, a point smaller than the window's (8 points beside the usual 9), so that its
+    // help lines fit their box in either language; a larger desktop font makes it larger too.
     QFont small = font();
-    small.setPointSize(8);
+    if (small.pointSizeF() > 0) small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
     setFont(small);
 
     lbl_exist_ = new QLabel(this);

@@ -105,22 +105,6 @@ QStringList misfits(QWidget& form) {
     return out;
 }
 
-// The application's font, larger for as long as it lives; windows made meanwhile take it.
-class LargerFont {
-public:
-    explicit LargerFont(qreal points) : before_(QApplication::font()) {
-        QFont f = before_;
-        f.setPointSizeF(points);
-        QApplication::setFont(f);
-    }
-    ~LargerFont() { QApplication::setFont(before_); }
-    LargerFont(const LargerFont&) = delete;
-    LargerFont& operator=(const LargerFont&) = delete;
-
-private:
-    QFont before_;
-};
-
 QList<QWidget*> windows(Harness& h) {
     return {&h.main(),
             &h.program().settings.dialog(),
@@ -146,7 +130,7 @@ TEST(CaptionsFit, EveryCaptionShowsWholeInBothLanguages) {
 }
 
 TEST(CaptionsFit, EveryCaptionShowsWholeUnderALargerFont) {
-    const LargerFont larger(13);
+    const AppFont larger(13);
     expectEverythingFits("13 pt");
 }
 
@@ -224,7 +208,7 @@ TEST(WindowsGrow, TheRoomGoesToTheContentsAndTheLists) {
 }
 
 TEST(WindowsGrow, TheRoomGoesToTheContentsAndTheListsUnderALargerFont) {
-    const LargerFont larger(13);
+    const AppFont larger(13);
     expectRoomGoesToTheContents("13 pt");
 }
 

@@ -118,6 +118,34 @@ TEST(Views, NavigatorButtonsFollowThePosition) {
     h.expectScriptDone();
 }
 
+TEST(MainWindow, OpensAtItsDesignedSizeWithEachControlInPlace) {
+    const AppFont design(kDesignPoints);
+    Harness h;
+    h.openNew(QStringLiteral("disks.db"), sample());
+    for (const char* lng : {"mnu_us", "mnu_fr"}) {
+        h.trigger(lng);
+        EXPECT_EQ(h.main().size(), QSize(566, 444)) << lng;
+        EXPECT_EQ(h.main().pos(), QPoint(20, 2)) << lng;
+        const std::pair<const char*, QRect> places[] = {
+            {"DBE_num", {97, 52, 64, 21}},    {"DBE_bas", {96, 96, 200, 21}},
+            {"DBE_cat", {392, 96, 100, 21}},  {"DBE_cap", {96, 128, 105, 21}},
+            {"DBE_dsp", {392, 128, 97, 21}},  {"DBM_dsc", {96, 168, 393, 161}},
+            {"DBn_file", {96, 344, 200, 33}}, {"gge_process", {320, 344, 201, 20}},
+            {"DBE_sel", {512, 184, 41, 24}},
+        };
+        for (const auto& [name, place] : places)
+            EXPECT_EQ(h.main().findChild<QWidget*>(QString::fromLatin1(name))->geometry(), place)
+                << lng << " " << name;
+        const std::pair<const char*, QPoint> labels[] = {
+            {"lbl_wfile", {16, 8}}, {"lbl_num", {16, 56}},   {"lbl_bas", {16, 96}},  {"lbl_cat", {312, 96}},
+            {"lbl_cap", {16, 128}}, {"lbl_dsp", {312, 128}}, {"Lbl_dsc", {16, 176}}, {"lbl_nav", {16, 352}},
+        };
+        for (const auto& [name, place] : labels)
+            EXPECT_EQ(h.main().findChild<QLabel*>(QString::fromLatin1(name))->pos(), place)
+                << lng << " " << name;
+    }
+}
+
 TEST(Menus, NoCatalogueThenBrowsing) {
     Harness h;
     auto on = [&](const char* n) { return h.main().item_enabled(QString::fromLatin1(n)); };

@@ -98,6 +98,7 @@ std::vector<RecordSpec> tenRecords() {
 // --- The dialog -----------------------------------------------------------------------------------------
 
 TEST(FilterDialog, ControlsStartTextsPlacesBuddiesAndTabOrder) {
+    const AppFont design(kDesignPoints);
     Harness h;
     const QString path = h.openNew(QStringLiteral("disks.db"), numbered({1, 2}, 1));
     h.main().move(130, 90);

@@ -422,6 +422,7 @@ TEST_F(VerifyTest, ListsKeptFromAnEarlierOpeningAreHeadedInTheNewLanguage) {
 }
 
 TEST(VerifyLanguage, TextsFollowTheLanguageAndAnotherCodeKeepsTheDesignedOnes) {
+    const AppFont design(kDesignPoints);
     struct Case {
         const char* code;
         QString title, go, print, back, match, fail, matchHint, failHint;
@@ -492,6 +493,7 @@ TEST(VerifyLanguage, TextsFollowTheLanguageAndAnotherCodeKeepsTheDesignedOnes) {
 }
 
 TEST(VerifyDialog, ControlsSitWhereTheyBelongInTabOrder) {
+    const AppFont design(kDesignPoints);
     Harness h;
     QDialog& d = h.program().verify.dialog();
     EXPECT_EQ(d.size(), QSize(560, 425));
