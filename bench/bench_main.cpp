@@ -105,7 +105,7 @@ int measure(const Shape& shape, const std::string& dir) {
     const QString absent = QString::fromLatin1(ktb::bench::kAbsentText);
     Stopwatch find_watch;
     q.first();
-    const bool found = ktb::find_from_current(q, absent);
+    const bool found = ktb::find_from_current(q, absent).has_value();
     const double find_s = find_watch.seconds();
     if (found || !q.eof() || q.recNo() != q.recordCount() - 1)
         problems.push_back("find did not search to the end");

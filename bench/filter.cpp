@@ -50,19 +50,19 @@ void measure_filter(Catalogue& catalogue, Query& view, const Shape& shape, doubl
                     std::vector<std::string>& problems) {
     const Saved saved = save(catalogue);
 
-    // The starting criteria with a contents text no line holds: every record is read and marked 0. The
-    // best of three, the marks put back between them: the run ends in a commit, whose wait for the disk
-    // varies from one run to the next.
+    // The starting criteria with a contents text no line holds: every record is read and every mark that is
+    // not 0 written as 0, then the run, having selected nothing, is rolled back. The best of three.
     FilterCriteria criteria;
     criteria.dsc = QString::fromLatin1(kAbsentText);
+    const std::int64_t marked = count_where(catalogue, "SELECT COUNT(*) FROM record WHERE SEL IS NOT 0");
     double filter_s = 1e9;
     for (int round = 0; round < 3; ++round) {
-        if (round > 0) restore(catalogue, SEL, saved.sel);
         const auto run_start = std::chrono::steady_clock::now();
-        run_filter(catalogue, criteria);
+        const std::int64_t selected = run_filter(catalogue, criteria);
         filter_s = std::min(filter_s, seconds_since(run_start));
-        if (count_where(catalogue, "SELECT COUNT(*) FROM record WHERE SEL IS NOT 0") != 0)
-            problems.push_back("the filter run selected records");
+        if (selected != 0) problems.push_back("the filter run selected records");
+        if (count_where(catalogue, "SELECT COUNT(*) FROM record WHERE SEL IS NOT 0") != marked)
+            problems.push_back("a filter run that selected nothing changed the marks");
     }
 
     view.open(catalogue, ViewKind::FullOrdered);

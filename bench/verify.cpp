@@ -124,7 +124,7 @@ int measure_verify(const std::string& dir, const Shape& shape) {
     for (int round = 0; round < 3; ++round) {
         auto start = std::chrono::steady_clock::now();
         view.first();
-        found |= find_from_current(view, absent);
+        found |= find_from_current(view, absent).has_value();
         find_s = std::min(find_s, seconds_since(start));
         start = std::chrono::steady_clock::now();
         lists = go(*catalogue, view, folder);

@@ -2,6 +2,7 @@
 
 #include "core/settings/cfg_file.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -21,6 +22,16 @@ Harness::Harness(std::optional<QByteArray> cfg) {
 }
 
 Harness::~Harness() = default;
+
+AppFont::AppFont(qreal points) : before_(QApplication::font()) {
+    QFont f = before_;
+    f.setPointSizeF(points);
+    QApplication::setFont(f);
+}
+
+AppFont::~AppFont() {
+    QApplication::setFont(before_);
+}
 
 void Harness::trigger(const char* name) {
     QAction* a = main().action(QString::fromLatin1(name));

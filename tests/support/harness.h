@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFont>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -49,6 +50,22 @@ private:
     std::optional<int> exit_;
     std::unique_ptr<Program> program_;
 };
+
+// The application's font at `points` for as long as it lives; windows made meanwhile take it.
+class AppFont {
+public:
+    explicit AppFont(qreal points);
+    ~AppFont();
+    AppFont(const AppFont&) = delete;
+    AppFont& operator=(const AppFont&) = delete;
+
+private:
+    QFont before_;
+};
+
+// A font small enough that every text fits the room the windows were designed with, whichever fonts the
+// machine has: at it, every control stands at its designed place.
+inline constexpr qreal kDesignPoints = 7;
 
 // Clicks a dialog's button by name, as the person would.
 void click(QWidget& dialog, const char* button);

@@ -4,14 +4,22 @@
 
 namespace ktb {
 
-void run_filter(Catalogue& catalogue, const FilterCriteria& criteria, const Catalogue::Progress& progress) {
+std::int64_t run_filter(Catalogue& catalogue, const FilterCriteria& criteria,
+                        const Catalogue::Progress& progress) {
     const SelectionFilter filter(criteria);
+    std::int64_t selected = 0;
+    // The marks are decided in the same pass that writes them; a run that selects nothing is rolled back.
+    sql::Transaction tx(catalogue.db());
     catalogue.update_all(
         ViewKind::FullUnordered, SEL, filter.needs_contents(),
-        [&filter](const WalkedRecord& r) {
-            return std::optional<std::int64_t>(filter.selects(r.row, r.contents));
+        [&filter, &selected](const WalkedRecord& r) {
+            const bool in = filter.selects(r.row, r.contents);
+            selected += in ? 1 : 0;
+            return std::optional<std::int64_t>(in);
         },
         progress);
+    if (selected > 0) tx.commit();
+    return selected;
 }
 
 void round_available(Catalogue& catalogue, std::int64_t threshold, const Catalogue::Progress& progress) {

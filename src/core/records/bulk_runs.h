@@ -12,9 +12,10 @@ namespace ktb {
 class Query;
 
 // Tests every record of the catalogue, in storage order and with its contents read in the same pass, and
-// writes its SEL: 1 when it passes, else 0. Every record is written, also when its mark stays.
-void run_filter(Catalogue& catalogue, const FilterCriteria& criteria,
-                const Catalogue::Progress& progress = {});
+// writes its SEL: 1 when it passes, else 0. Returns how many passed; when none does, no mark changes, so the
+// selection shown before stays.
+std::int64_t run_filter(Catalogue& catalogue, const FilterCriteria& criteria,
+                        const Catalogue::Progress& progress = {});
 
 // Sets DSP to 0 on every record whose DSP is below `threshold`; an empty DSP, or one holding no integer,
 // counts as 0 and so becomes 0 below a positive threshold.

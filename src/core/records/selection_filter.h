@@ -7,16 +7,19 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace ktb {
 
+// The criteria start so that they select every record numbered 1 to 999999, whatever the size of its medium:
+// the sizes are counted in bytes by default, and a disk of today holds far more than nine digits of them.
 struct FilterCriteria {
     std::int64_t num_lo = 1, num_hi = 999999;
     QString bas; // empty: no test
     QString cat;
-    std::int64_t cap_lo = 0, cap_hi = 999999999;
-    std::int64_t dsp_lo = 0, dsp_hi = 999999999;
+    std::int64_t cap_lo = 0, cap_hi = std::numeric_limits<std::int64_t>::max();
+    std::int64_t dsp_lo = 0, dsp_hi = std::numeric_limits<std::int64_t>::max();
     QString dsc; // text that one line of the contents must hold; empty: no test
 };
 

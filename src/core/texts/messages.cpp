@@ -282,6 +282,8 @@ constexpr Row kMessages[] = {
      "un autre programme a modifié cet enregistrement pendant l'analyse; rien n'a été enregistré"},
     {Msg::cli_sound, "msg_cli_sound", "the catalogue is sound", "le catalogue est sain"},
     {Msg::cli_standard_output, "msg_cli_standard_output", "standard output", "sortie standard"},
+    {Msg::no_match, "msg_no_match", "No record meets these criteria; the selection stays as it was",
+     "Aucun enregistrement ne répond à ces critères; la sélection reste telle qu'elle était"},
 };
 
 constexpr bool rows_follow_keys() {

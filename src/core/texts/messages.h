@@ -75,6 +75,7 @@ enum class Msg {
     cli_changed_during_scan,
     cli_sound,
     cli_standard_output,
+    no_match,
     Count
 };
 inline constexpr int kMsgCount = static_cast<int>(Msg::Count);

@@ -4,12 +4,22 @@
 #include "gui/session/session.h"
 #include "gui/settings/settings_commands.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace ktb {
 
+QString open_folder(const QString& open_dir, const Settings& settings) {
+    if (!open_dir.isEmpty()) return open_dir;
+    if (!settings.cfg_entries.empty()) {
+        const QFileInfo first(settings.cfg_entries.front().cfg_base);
+        if (!first.fileName().isEmpty() && first.dir().exists()) return first.absolutePath() + u'/';
+    }
+    return QDir::homePath() + u'/';
+}
+
 FileCommands::FileCommands(Session& session, Tfrm_ktb16& main, SettingsCommands& settings)
-    : session_(session), main_(main), settings_(settings) {
+    : session_(session), settings_(settings) {
     main.on_menu("mnu_new", [this] { mnu_newClick(); });
     main.on_menu("mnu_open", [this] { mnu_openClick(); });
 }
@@ -25,7 +35,6 @@ void FileCommands::mnu_newClick() {
                                    Buttons::Ok);
         return;
     }
-    main_.set_wfile(name);
     session_.catalogue().create(name);
     settings_.select_cfg_entry(name);
     session_.dialogs().message(session_.msg(Msg::created) + kLineBreak + QFileInfo(name).fileName(),
@@ -35,38 +44,26 @@ void FileCommands::mnu_newClick() {
 void FileCommands::mnu_openClick() {
     FileDialogOptions options;
     options.filter = kCatalogueFilter;
-    options.initial_dir = session_.exe_dir();
+    options.initial_dir = open_folder(session_.catalogue().cur_dir(), session_.settings());
     const auto chosen = session_.dialogs().openFile(options);
     if (!chosen) return;
     open_chosen(*chosen);
 }
 
 void FileCommands::open_chosen(const QString& name) {
-    main_.set_wfile(name);
     if (is_old_format(name)) {
         session_.dialogs().message(session_.msg(Msg::old_format), Icon::None, Buttons::Ok);
         return;
     }
-    // The file chosen is the file used; a refused one leaves the open catalogue as it was.
+    // The file chosen is the file used; a refused one leaves the open catalogue, and the name shown, as they
+    // were.
     session_.catalogue().open(name);
     settings_.select_cfg_entry(name);
 }
 
 void FileCommands::open_at_start(const QString& path) {
-    const QString name = QFileInfo(path).absoluteFilePath();
-    // Nothing was open before: a refused file leaves no name behind.
-    const auto forget_refused = [&] {
-        if (!session_.catalogue().isOpen()) main_.set_wfile({});
-    };
-    session_.run([&] {
-        try {
-            open_chosen(name);
-        } catch (...) {
-            forget_refused();
-            throw;
-        }
-        forget_refused();
-    });
+    // The label at the top follows the open catalogue, so a refused file leaves no name behind.
+    session_.run([&] { open_chosen(QFileInfo(path).absoluteFilePath()); });
 }
 
 } // namespace ktb

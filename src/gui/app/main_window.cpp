@@ -6,6 +6,7 @@
 #include "gui/session/session.h"
 #include "gui/toolkit/captions.h"
 #include "gui/toolkit/data_controls.h"
+#include "gui/toolkit/designed_layout.h"
 #include "gui/toolkit/gauge.h"
 #include "gui/toolkit/navigator.h"
 
@@ -102,10 +103,14 @@ Tfrm_ktb16::Tfrm_ktb16(Session& session) : session_(session) {
     setObjectName(QStringLiteral("frm_ktb16"));
     build_controls();
     build_menus();
+    lay_out();
     FormCreate();
     connect(&session_, &Session::languageChanged, this, &Tfrm_ktb16::apply_language);
     OpenCatalogue& oc = session_.catalogue();
-    connect(&oc, &OpenCatalogue::opened, this, [this] { set_catalogue_menus(true); });
+    connect(&oc, &OpenCatalogue::opened, this, [this, &oc] {
+        set_wfile(oc.catalogue().path());
+        set_catalogue_menus(true);
+    });
     connect(&oc, &OpenCatalogue::viewChanged, this, &Tfrm_ktb16::follow_view);
 }
 
@@ -144,7 +149,7 @@ void Tfrm_ktb16::build_controls() {
     }
     order[0]->setEnabled(false); // the number is shown, never typed
 
-    auto* memo = new DBMemo(*dts_file_, DSC, client);
+    auto* memo = DBM_dsc_ = new DBMemo(*dts_file_, DSC, client);
     memo->setObjectName(QStringLiteral("DBM_dsc"));
     memo->setGeometry(96, 168, 393, 161);
     label("Lbl_dsc", {16, 176}, memo);
@@ -170,6 +175,18 @@ void Tfrm_ktb16::build_controls() {
     for (qsizetype i = 0; i + 1 < tabs.size(); ++i)
         setTabOrder(tabs[i], tabs[i + 1]);
     follow_view();
+}
+
+void Tfrm_ktb16::lay_out() {
+    QWidget* client = centralWidget();
+    // The designed client area is the window's designed size below the menu bar.
+    auto* layout = new DesignedLayout(*client, {566, 444 - menuBar()->sizeHint().height()});
+    layout->may_overflow(lbl_wfile_);
+    // Room the person gives the window goes to the contents; what stands below it follows the bottom edge.
+    layout->grow(DBM_dsc_, {0, 1, 0, 1});
+    for (const char* below : {"lbl_nav", "DBn_file", "gge_process"})
+        layout->grow(client->findChild<QWidget*>(QString::fromLatin1(below)), {0, 0, 1, 0});
+    layout->grow(client->findChild<QWidget*>(QStringLiteral("DBE_sel")), {1, 0, 0, 0});
 }
 
 void Tfrm_ktb16::build_menus() {
@@ -285,6 +302,11 @@ void Tfrm_ktb16::follow_view() {
         DBn_file_->setVisibleButtons({NavButton::Post, NavButton::Cancel});
     else
         DBn_file_->setVisibleButtons({NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last});
+}
+
+void Tfrm_ktb16::show_contents_match(std::int64_t line, qsizetype column, qsizetype length) {
+    DBM_dsc_->show_match(line, column, length);
+    DBM_dsc_->setFocus(Qt::OtherFocusReason);
 }
 
 void Tfrm_ktb16::set_wfile(const QString& name) {

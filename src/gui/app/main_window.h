@@ -14,6 +14,7 @@ class QMenu;
 
 namespace ktb {
 
+class DBMemo;
 class DBNavigator;
 class DataSource;
 class ProgressGauge;
@@ -32,9 +33,10 @@ public:
     void on_navigator(std::function<void(NavButton)> handler) override;
     QWidget& window() override { return *this; }
     ProgressGauge& gauge() override { return *gge_process_; }
+    void show_contents_match(std::int64_t line, qsizetype column, qsizetype length) override;
 
     void set_catalogue_menus(bool enabled);
-    // Shows the file name New or Open took last.
+    // Shows the file name of the open catalogue; New and Open set it once the catalogue is open.
     void set_wfile(const QString& name);
     void quit_program();
 
@@ -52,6 +54,7 @@ private:
     void FormCreate();
     void build_controls();
     void build_menus();
+    void lay_out();
     void update_enabled();
     void apply_language(Language lng);
     // Follows the view shown: the menus lock and the navigator offers Post and Cancel while one record is
@@ -65,6 +68,7 @@ private:
     std::vector<std::function<void(NavButton)>> navigator_handlers_;
 
     QLabel* lbl_wfile_ = nullptr;
+    DBMemo* DBM_dsc_ = nullptr;
     DBNavigator* DBn_file_ = nullptr;
     ProgressGauge* gge_process_ = nullptr;
     QHash<QAction*, bool> own_enabled_; // each item's own state; a disabled parent menu disables its items

@@ -5,6 +5,7 @@
 #include "core/texts/localized_error.h"
 #include "gui/session/session.h"
 #include "gui/toolkit/captions.h"
+#include "gui/toolkit/designed_layout.h"
 #include "gui/toolkit/gauge.h"
 #include "gui/toolkit/progress.h"
 
@@ -48,8 +49,11 @@ TFrm_filter::TFrm_filter(Session& session, QWidget& parent) : QDialog(&parent), 
         auto* e = new QLineEdit(start, this);
         e->setObjectName(QString::fromLatin1(name));
         e->setGeometry(left, top, width, kEditHeight);
+        e->setCursorPosition(0); // a long number shows its first digits
         return e;
     };
+    const FilterCriteria start;
+    const auto number = [](std::int64_t v) { return QString::number(v); };
     auto label = [this](const char* name, int left, int top, QWidget* buddy) {
         auto* l = new QLabel(design(name), this);
         l->setObjectName(QString::fromLatin1(name));
@@ -58,14 +62,14 @@ TFrm_filter::TFrm_filter(Session& session, QWidget& parent) : QDialog(&parent), 
         l->adjustSize();
         return l;
     };
-    txt_fnum_vo_ = edit("txt_fnum_vo", QStringLiteral("1"), 180, 32, 73);
-    txt_fnum_bi_ = edit("txt_fnum_bi", QStringLiteral("999999"), 288, 32, 89);
+    txt_fnum_vo_ = edit("txt_fnum_vo", number(start.num_lo), 180, 32, 73);
+    txt_fnum_bi_ = edit("txt_fnum_bi", number(start.num_hi), 288, 32, 89);
     txt_fbas_ = edit("txt_fbas", QString(), 180, 72, 200);
     txt_fcat_ = edit("txt_fcat", QString(), 180, 110, 97);
-    txt_fcap_vo_ = edit("txt_fcap_vo", QStringLiteral("0"), 180, 152, 121);
-    txt_fcap_bi_ = edit("txt_fcap_bi", QStringLiteral("999999999"), 320, 152, 121);
-    txt_fdsp_vo_ = edit("txt_fdsp_vo", QStringLiteral("0"), 180, 190, 121);
-    txt_fdsp_bi_ = edit("txt_fdsp_bi", QStringLiteral("999999999"), 320, 190, 121);
+    txt_fcap_vo_ = edit("txt_fcap_vo", number(start.cap_lo), 180, 152, 121);
+    txt_fcap_bi_ = edit("txt_fcap_bi", number(start.cap_hi), 320, 152, 121);
+    txt_fdsp_vo_ = edit("txt_fdsp_vo", number(start.dsp_lo), 180, 190, 121);
+    txt_fdsp_bi_ = edit("txt_fdsp_bi", number(start.dsp_hi), 320, 190, 121);
     txt_fdsc_ = edit("txt_fdsc", QString(), 180, 237, 121);
     lbl_fnum_ = label("lbl_fnum", 20, 32, txt_fnum_vo_);
     lbl_fbas_ = label("lbl_fbas", 20, 72, txt_fbas_);
@@ -81,6 +85,8 @@ TFrm_filter::TFrm_filter(Session& session, QWidget& parent) : QDialog(&parent), 
 
     cmd_oke_ = make_button(this, "cmd_oke", design("cmd_oke"), {400, 24, 89, 33});
     cmd_can_ = make_button(this, "cmd_can", design("cmd_can"), {400, 72, 89, 33});
+
+    new DesignedLayout(*this, {503, 323});
 
     QWidget* const order[] = {txt_fnum_vo_, txt_fnum_bi_, txt_fcat_, txt_fcap_vo_, txt_fcap_bi_, txt_fdsp_vo_,
                               txt_fdsp_bi_, txt_fdsc_,    cmd_oke_,  cmd_can_,     txt_fbas_};
@@ -143,10 +149,17 @@ void TFrm_filter::cmd_okeClick() {
     // they were.
     const FilterCriteria c = criteria();
     OpenCatalogue& oc = session_.catalogue();
+    std::int64_t selected = 0;
     {
         Progress progress(*gge_process_);
-        run_filter(oc.catalogue(), c,
-                   [&progress](std::int64_t done, std::int64_t total) { progress.step(done, total); });
+        selected = run_filter(oc.catalogue(), c, [&progress](std::int64_t done, std::int64_t total) {
+            progress.step(done, total);
+        });
+    }
+    // An empty selection would only show a blank window: the person is told, and the criteria stay here.
+    if (selected == 0) {
+        session_.dialogs().message(session_.msg(Msg::no_match), Icon::Information, Buttons::Ok);
+        return;
     }
     oc.open_selection_view();
 }

@@ -153,8 +153,11 @@ void RecordCommands::mnu_numberClick() {
 }
 
 void RecordCommands::search_from_current() {
-    if (!find_from_current(session_.catalogue().cursor(), srch_text_))
+    const auto hit = find_from_current(session_.catalogue().cursor(), srch_text_);
+    if (!hit)
         session_.dialogs().message(session_.msg(Msg::not_found) + srch_text_, Icon::Information, Buttons::Ok);
+    else if (hit->field == DSC)
+        window_.show_contents_match(hit->line, hit->column, srch_text_.size());
 }
 
 void RecordCommands::mnu_findClick() {

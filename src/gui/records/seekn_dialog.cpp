@@ -3,6 +3,7 @@
 #include "core/base/integer.h"
 #include "gui/session/session.h"
 #include "gui/toolkit/captions.h"
+#include "gui/toolkit/designed_layout.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -39,6 +40,7 @@ Tfrm_seekn::Tfrm_seekn(Session& session, QWidget& parent) : QDialog(&parent), se
 
     cmd_oke_ = make_button(this, "cmd_oke", design("cmd_oke"), {272, 16, 89, 33});
     cmd_can_ = make_button(this, "cmd_can", design("cmd_can"), {272, 64, 89, 33});
+    new DesignedLayout(*this, {391, 255});
     setTabOrder(cmd_oke_, cmd_can_);
     setTabOrder(cmd_can_, lst_seekn_);
 

@@ -4,6 +4,7 @@
 #include "core/scan/medium_record.h"
 #include "gui/session/session.h"
 #include "gui/toolkit/captions.h"
+#include "gui/toolkit/designed_layout.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +49,7 @@ Tfrm_ktbrss::Tfrm_ktbrss(Session& session, QWidget& parent)
       lines_text_(QString::fromUtf8(kScanLinesCaption.design)), walk_(*this) {
     setObjectName(QStringLiteral("frm_ktbrss"));
     setModal(true);
-    setFixedSize(428, 112);
+    resize(428, 112);
     setWindowTitle(QString::fromUtf8(kScanTitle.design));
 
     drv_dirss_ = new DriveBox(session_.dialogs(), this);
@@ -69,6 +70,11 @@ Tfrm_ktbrss::Tfrm_ktbrss(Session& session, QWidget& parent)
     lbl_dirss_->setGeometry(16, 46, 200, 58);
     lbl_dirss_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lbl_dirss_->hide();
+
+    // The dialog keeps its size, or takes the size its captions need under a larger font.
+    auto* layout = new DesignedLayout(*this, {428, 112});
+    layout->keep_size(lbl_dirss_);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(drv_dirss_, cmd_dirss_);
     setTabOrder(cmd_dirss_, cmd_save_);

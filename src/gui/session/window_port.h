@@ -4,6 +4,7 @@
 #include "gui/toolkit/navigator.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 class QWidget;
@@ -26,6 +27,9 @@ public:
     // The window that dialogs belong to and are placed from.
     virtual QWidget& window() = 0;
     virtual ProgressGauge& gauge() = 0;
+    // Shows a text found in the current record's contents: its line selected and the text in view, the
+    // contents memo holding the focus.
+    virtual void show_contents_match(std::int64_t line, qsizetype column, qsizetype length) = 0;
 };
 
 } // namespace ktb

@@ -3,6 +3,7 @@
 #include "core/base/integer.h"
 #include "gui/session/session.h"
 #include "gui/toolkit/captions.h"
+#include "gui/toolkit/designed_layout.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -74,6 +75,10 @@ Tfrm_config::Tfrm_config(Session& session, QWidget& parent) : QDialog(&parent), 
 
     cmd_oke_ = make_button(this, "cmd_oke", design("cmd_oke"), {368, 40, 89, 33});
     cmd_can_ = make_button(this, "cmd_can", design("cmd_can"), {368, 80, 89, 33});
+
+    new DesignedLayout(*grp_unit_, {185, 105});
+    auto* layout = new DesignedLayout(*this, {482, 242});
+    layout->may_overflow(lbl_file_);
 
     setTabOrder(cmd_oke_, cmd_can_);
     setTabOrder(cmd_can_, opt_BT_);

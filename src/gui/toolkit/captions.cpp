@@ -1,5 +1,7 @@
 #include "gui/toolkit/captions.h"
 
+#include "gui/toolkit/designed_layout.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
@@ -39,6 +41,8 @@ void apply_captions(QObject& form, std::span<const Caption> table, Language lng)
         QObject* o = form.objectName() == name ? &form : form.findChild<QObject*>(name);
         if (o) set_caption(*o, QString::fromUtf8(t));
     }
+    // Longer or shorter texts move what stands beside them now, not at the next pass of the event loop.
+    if (auto* w = qobject_cast<QWidget*>(&form)) settle_layouts(*w);
 }
 
 QPushButton* make_button(QWidget* parent, const char* name, const QString& caption, const QRect& place) {

@@ -2,8 +2,24 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <algorithm>
+#include <optional>
 
 namespace ktb {
+
+namespace {
+
+// Whether a text control takes a key that is also a shortcut of the window's menu: Copy when it has
+// something to copy, Select All always; nullopt for any other key.
+std::optional<bool> takes_shortcut(const QKeyEvent& key, bool has_selection) {
+    if (key.matches(QKeySequence::Copy)) return has_selection;
+    if (key.matches(QKeySequence::SelectAll)) return true;
+    return std::nullopt;
+}
+
+} // namespace
 
 DBEdit::DBEdit(DataSource& source, int field, int max_length, QWidget* parent)
     : QLineEdit(parent), source_(&source), field_(field), max_length_(max_length) {
@@ -13,6 +29,15 @@ DBEdit::DBEdit(DataSource& source, int field, int max_length, QWidget* parent)
 
 DBEdit::~DBEdit() {
     if (source_) source_->detach(this);
+}
+
+bool DBEdit::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride)
+        if (const auto take = takes_shortcut(*static_cast<QKeyEvent*>(event), hasSelectedText())) {
+            event->setAccepted(*take);
+            return true;
+        }
+    return QLineEdit::event(event);
 }
 
 void DBEdit::load(const QString& text, bool editable) {
@@ -82,6 +107,38 @@ QString DBMemo::storedText() const {
 
 bool DBMemo::changed() const {
     return !cut_ && toPlainText() != shown_;
+}
+
+bool DBMemo::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride)
+        if (const auto take = takes_shortcut(*static_cast<QKeyEvent*>(event), textCursor().hasSelection())) {
+            event->setAccepted(*take);
+            return true;
+        }
+    return QPlainTextEdit::event(event);
+}
+
+void DBMemo::show_match(std::int64_t line, qsizetype column, qsizetype length) {
+    if (line < 0 || line >= document()->blockCount()) return;
+    const QTextBlock block = document()->findBlockByNumber(static_cast<int>(line));
+    // A line cut for showing ends sooner than the stored one.
+    const auto place = [&block](qsizetype at) {
+        return block.position() + static_cast<int>(std::clamp<qsizetype>(at, 0, block.length() - 1));
+    };
+    // The end of the match is brought into view, then its start, in the middle of the memo's height.
+    QTextCursor c(block);
+    c.setPosition(place(column + length));
+    setTextCursor(c);
+    c.setPosition(place(column));
+    setTextCursor(c);
+    centerCursor();
+    // The whole line is selected where the view now stands.
+    const int h = horizontalScrollBar()->value(), v = verticalScrollBar()->value();
+    c.setPosition(block.position());
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    horizontalScrollBar()->setValue(h);
+    verticalScrollBar()->setValue(v);
 }
 
 void DBMemo::keyPressEvent(QKeyEvent* event) {

@@ -19,11 +19,17 @@ public:
     QString storedText() const override { return text(); }
     bool changed() const override { return isModified(); }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     QPointer<DataSource> source_;
     int field_;
     int max_length_;
 };
+
+// Both take Ctrl+C from the window's menu while they hold a selection, and Ctrl+A while they have the focus:
+// the person copies and selects text there as in any other program.
 
 // Lines are kept with CR LF in the field and shown one per line. Tab moves on to the next control, as in
 // every other field; Ctrl+Tab types a TAB.
@@ -41,8 +47,11 @@ public:
     bool changed() const override;
     // True when the contents hold a line too long to show whole.
     bool cut() const { return cut_; }
+    // Selects line `line` (from 0) and scrolls so that the `length` characters from `column` on are in view.
+    void show_match(std::int64_t line, qsizetype column, qsizetype length);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 

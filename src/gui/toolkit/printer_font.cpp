@@ -1,5 +1,7 @@
 #include "gui/toolkit/printer_font.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 
 namespace ktb {
@@ -30,7 +32,27 @@ QFont font_dialog_start() {
     QFont f(QStringLiteral("Courier"));
     f.setStyleHint(QFont::TypeWriter);
     f.setPointSizeF(16 * kPointsPerInch / kScreenDpi);
-    return f;
+    return resolved_for_dialog(f);
+}
+
+QFont resolved_for_dialog(const QFont& f) {
+    const QString family = QFontInfo(f).family();
+    QFont out(family);
+    if (f.pointSizeF() > 0)
+        out.setPointSizeF(f.pointSizeF());
+    else if (f.pixelSize() > 0)
+        out.setPixelSize(f.pixelSize());
+    out.setStyleHint(f.styleHint());
+    out.setWeight(f.weight());
+    out.setItalic(f.italic());
+    const QStringList styles = QFontDatabase::styles(family);
+    for (const QString& style : styles)
+        if (QFontDatabase::italic(family, style) == f.italic() &&
+            QFontDatabase::weight(family, style) == f.weight()) {
+            out.setStyleName(style);
+            break;
+        }
+    return out;
 }
 
 } // namespace ktb

@@ -20,7 +20,13 @@ private:
     std::optional<qreal> points_;
 };
 
-// The font a printing font dialog proposes at its first opening: Courier, 16 pixels high on a 96 dpi screen.
+// The font a printing font dialog proposes at its first opening: Courier, 16 pixels high on a 96 dpi screen,
+// as the system provides it.
 QFont font_dialog_start();
+
+// `f` as a font dialog can show it: under the name of the family the system gives for it, in that family's
+// own style of the same weight and slant. A dialog given a name it does not list, or a style it does not
+// know, would open on another font or another style.
+QFont resolved_for_dialog(const QFont& f);
 
 } // namespace ktb

@@ -1,6 +1,7 @@
 #include "gui/toolkit/qt_dialogs.h"
 
 #include "core/texts/language.h"
+#include "gui/toolkit/printer_font.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -69,6 +70,8 @@ bool QtDialogs::queryBox(const QString& caption, const QString& prompt, QString&
 
 std::optional<QString> QtDialogs::openFile(const FileDialogOptions& options) {
     QFileDialog dlg(parent_, QString(), options.initial_dir, toQtFilter(options.filter));
+    // A dialog that could delete or rename files could take the open catalogue from under the program.
+    dlg.setOption(QFileDialog::ReadOnly);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     if (!options.default_suffix.isEmpty()) dlg.setDefaultSuffix(options.default_suffix);
@@ -78,6 +81,7 @@ std::optional<QString> QtDialogs::openFile(const FileDialogOptions& options) {
 
 std::optional<QString> QtDialogs::saveFile(const FileDialogOptions& options) {
     QFileDialog dlg(parent_, QString(), options.initial_dir, toQtFilter(options.filter));
+    dlg.setOption(QFileDialog::ReadOnly);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     // The program itself decides what to do with an existing file.
     dlg.setOption(QFileDialog::DontConfirmOverwrite);
@@ -88,6 +92,7 @@ std::optional<QString> QtDialogs::saveFile(const FileDialogOptions& options) {
 
 std::optional<QString> QtDialogs::chooseFolder(const QString& initial_dir) {
     QFileDialog dlg(parent_, QString(), initial_dir);
+    dlg.setOption(QFileDialog::ReadOnly);
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
@@ -101,7 +106,8 @@ bool QtDialogs::print(QPrinter& printer) {
 
 std::optional<QFont> QtDialogs::font(const QFont& initial) {
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, initial, parent_, QString(), QFontDialog::MonospacedFonts);
+    const QFont f = QFontDialog::getFont(&ok, resolved_for_dialog(initial), parent_, QString(),
+                                         QFontDialog::MonospacedFonts);
     if (!ok) return std::nullopt;
     return f;
 }

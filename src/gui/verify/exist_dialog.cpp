@@ -6,8 +6,10 @@
 #include "gui/listings/printout.h"
 #include "gui/session/session.h"
 #include "gui/toolkit/captions.h"
+#include "gui/toolkit/designed_layout.h"
 #include "gui/toolkit/directory_list.h"
 #include "gui/toolkit/drive_box.h"
+#include "gui/toolkit/entry_list.h"
 #include "gui/toolkit/gauge.h"
 #include "gui/toolkit/progress.h"
 
@@ -46,12 +48,10 @@ constexpr Caption kHelp[] = {
     {"mem_exist", "See the help KTB.HLP for details...", "Voir l'aide KTB.HLP pour les détails...", ""},
 };
 
-QListWidget* make_list(QWidget* parent, const char* name, const QRect& place) {
-    auto* l = new QListWidget(parent);
+EntryList* make_list(QWidget* parent, const char* name, const QRect& place) {
+    auto* l = new EntryList(parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setGeometry(place);
-    // Every entry is one line of the same height, so a list of many thousands lays out at once.
-    l->setUniformItemSizes(true);
     return l;
 }
 
@@ -64,13 +64,12 @@ QCheckBox* make_check(QWidget* parent, const char* name, const QString& caption,
     return c;
 }
 
-void fill(QListWidget& list, const std::vector<std::string>& entries) {
+void fill(EntryList& list, const std::vector<std::string>& entries) {
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(entries.size()));
     for (const std::string& e : entries)
         texts << QString::fromUtf8(e.data(), static_cast<qsizetype>(e.size()));
-    list.clear();
-    list.addItems(texts);
+    list.set_entries(texts);
 }
 
 } // namespace
@@ -79,12 +78,13 @@ Tfrm_exist::Tfrm_exist(Session& session, QWidget& parent)
     : QDialog(&parent), session_(session), started_in_(QDir::currentPath()), dlg_fnt_(font_dialog_start()) {
     setObjectName(QStringLiteral("frm_exist"));
     setModal(true);
-    setFixedSize(560, 425);
+    resize(560, 425);
     auto design = [](const char* name) { return design_caption(kCaptions, name); };
     setWindowTitle(design("frm_exist"));
-    // The dialog's own small font, so that its help lines fit their box in either language.
+    // The dialog's own font, a point smaller than the window's (8 points beside the usual 9), so that its
+    // help lines fit their box in either language; a larger desktop font makes it larger too.
     QFont small = font();
-    small.setPointSize(8);
+    if (small.pointSizeF() > 0) small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
     setFont(small);
 
     lbl_exist_ = new QLabel(this);
@@ -126,6 +126,19 @@ Tfrm_exist::Tfrm_exist(Session& session, QWidget& parent)
     chk_match_ = make_check(this, "chk_match", design("chk_match"), {184, 368, 193, 17});
     chk_fail_ = make_check(this, "chk_fail", design("chk_fail"), {384, 368, 153, 17});
 
+    // Room the person gives the dialog goes to the lists, shared by the two of the result; the buttons follow
+    // the right edge and the check boxes stay under their lists.
+    auto* layout = new DesignedLayout(*this, {560, 425});
+    layout->keep_size(lbl_exist_);
+    layout->grow(lbl_exist_, {0, 1, 0, 0});
+    layout->grow(fil_exist_, {0, 0, 0, 1});
+    layout->grow(lst_match_, {0, 0.5, 0, 1});
+    layout->grow(lst_fail_, {0.5, 0.5, 0, 1});
+    layout->grow(chk_match_, {0, 0.5, 1, 0});
+    layout->grow(chk_fail_, {0.5, 0.5, 1, 0});
+    for (QWidget* button : {cmd_go_, cmd_print_, cmd_return_})
+        layout->grow(button, {1, 0, 0, 0});
+
     QWidget* order[] = {drv_exist_, dir_exist_, cmd_go_,    cmd_print_, cmd_return_,
                         chk_match_, chk_fail_,  lst_match_, lst_fail_};
     for (std::size_t i = 1; i < std::size(order); ++i)
@@ -157,9 +170,6 @@ void Tfrm_exist::set_captions(Language lng) {
         mem_exist_->setPlainText(lines.join(u'\n'));
     }
     drv_exist_->set_language(lng);
-    // A check box keeps its designed width and grows to the right where its caption needs more room.
-    for (QCheckBox* c : {chk_match_, chk_fail_})
-        c->resize(std::max(c->width(), c->sizeHint().width()), c->height());
 }
 
 void Tfrm_exist::open_at(const QPoint& place) {
@@ -206,6 +216,12 @@ void Tfrm_exist::read_files() {
     for (const DirEntry& e : entries)
         files_.push_back(e.text);
     fill(*fil_exist_, files_);
+}
+
+void Tfrm_exist::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // A wider label shows more of the path.
+    if (!lbl_exist_->text().isEmpty()) show_path();
 }
 
 void Tfrm_exist::show_path() {

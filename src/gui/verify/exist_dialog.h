@@ -21,6 +21,7 @@ namespace ktb {
 
 class DirectoryListBox;
 class DriveBox;
+class EntryList;
 class ProgressGauge;
 class Session;
 
@@ -44,6 +45,9 @@ public:
     // The font the font dialog proposes next.
     const QFont& dlg_fnt() const { return dlg_fnt_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void set_captions(Language lng);
     // Moves the directory list to `folder`, then the file list follows.
@@ -62,14 +66,14 @@ private:
     QLabel* lbl_exist_;
     DriveBox* drv_exist_;
     DirectoryListBox* dir_exist_;
-    QListWidget* fil_exist_;
+    EntryList* fil_exist_;
     QTextEdit* mem_exist_;
     ProgressGauge* gge_process_;
     QPushButton* cmd_go_;
     QPushButton* cmd_print_;
     QPushButton* cmd_return_;
-    QListWidget* lst_match_;
-    QListWidget* lst_fail_;
+    EntryList* lst_match_;
+    EntryList* lst_fail_;
     QCheckBox* chk_match_;
     QCheckBox* chk_fail_;
 };

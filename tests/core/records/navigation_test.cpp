@@ -227,7 +227,7 @@ TEST_F(Find, MatchesNameCategoryAndAnyLineOfTheContents) {
     };
     for (const Case& c : cases) {
         q_.first();
-        const bool found = find_from_current(q_, QString::fromUtf8(c.text));
+        const bool found = find_from_current(q_, QString::fromUtf8(c.text)).has_value();
         EXPECT_EQ(found, c.found != 0) << c.text;
         EXPECT_EQ(q_.eof(), c.found == 0) << c.text;
         EXPECT_EQ(q_.integer(NUM), c.found != 0 ? c.found : 5) << c.text;
@@ -247,11 +247,11 @@ TEST_F(Find, FindNextVisitsEachMatchThenStopsAtTheEnd) {
     const QString text = QStringLiteral("README");
     std::vector<std::int64_t> found;
     q_.first();
-    bool hit = find_from_current(q_, text);
+    bool hit = find_from_current(q_, text).has_value();
     while (hit) {
         found.push_back(q_.integer(NUM));
         if (!q_.eof()) q_.next();
-        hit = find_from_current(q_, text);
+        hit = find_from_current(q_, text).has_value();
     }
     EXPECT_EQ(found, (std::vector<std::int64_t>{1, 2, 5}));
     EXPECT_TRUE(q_.eof());
@@ -275,6 +275,44 @@ TEST_F(Find, EmptyTextMatchesNothing) {
     EXPECT_FALSE(find_from_current(q_, QString()));
     EXPECT_TRUE(q_.eof());
     EXPECT_EQ(q_.recNo(), 4);
+}
+
+TEST(FindHit, TellsTheFieldAndTheLineAndColumnAsTheMemoShowsThem) {
+    struct Case {
+        const char* name;
+        RecordSpec record;
+        const char* text;
+        int field;
+        std::int64_t line;
+        qsizetype column;
+    };
+    const Case cases[] = {
+        {"in the name first", rec(1, "Readme disk", "readme", "readme.txt"), "README", BAS, 0, 0},
+        {"in the category", rec(1, "Disk", "Readme", "readme.txt"), "readme", CAT, 0, 0},
+        {"CR LF lines", rec(1, "", "", "a.txt\r\nb.txt\r\ndocs\\README.TXT"), "readme", DSC, 2, 5},
+        {"LF lines", rec(1, "", "", "a\nb\nc readme"), "ReadMe", DSC, 2, 2},
+        {"CR lines", rec(1, "", "", "a\rb\rreadme"), "readme", DSC, 2, 0},
+        {"an empty line counts", rec(1, "", "", "a\r\n\r\nx\rreadme"), "readme", DSC, 3, 0},
+        {"the first line that holds it", rec(1, "", "", "x\r\nreadme readme\r\nreadme"), "readme", DSC, 1, 0},
+        {"the first place in its line", rec(1, "", "", "a\r\nb readme readme"), "readme", DSC, 1, 2},
+        {"columns count characters", rec(1, "", "", "été\\readme"), "readme", DSC, 0, 4},
+        {"a character beyond 16 bits counts twice", rec(1, "", "", "\U0001F600\\readme"), "readme", DSC, 0,
+         3},
+        {"accented letters match themselves", rec(1, "", "", "a\r\nÉTÉ\\x"), "ÉTÉ\\X", DSC, 1, 0},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        test::make_catalogue(dir.file("cat.db"), {c.record});
+        auto cat = Catalogue::open(dir.file("cat.db"));
+        Query q;
+        q.open(*cat, ViewKind::FullOrdered);
+        const auto hit = find_from_current(q, QString::fromUtf8(c.text));
+        ASSERT_TRUE(hit) << c.name;
+        EXPECT_EQ(hit->field, c.field) << c.name;
+        if (c.field != DSC) continue;
+        EXPECT_EQ(hit->line, c.line) << c.name;
+        EXPECT_EQ(hit->column, c.column) << c.name;
+    }
 }
 
 TEST(FindFolding, OnlyAsciiLettersFoldInEveryField) {
@@ -302,7 +340,7 @@ TEST(FindFolding, OnlyAsciiLettersFoldInEveryField) {
     };
     for (const Case& c : cases) {
         q.moveTo(c.from);
-        const bool found = find_from_current(q, QString::fromUtf8(c.text));
+        const bool found = find_from_current(q, QString::fromUtf8(c.text)).has_value();
         EXPECT_EQ(found, c.found >= 0) << c.text << " from " << c.from;
         EXPECT_EQ(q.recNo(), c.found >= 0 ? c.found : 3) << c.text << " from " << c.from;
     }

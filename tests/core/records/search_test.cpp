@@ -132,7 +132,8 @@ TEST(SearchAgainstFind, FindsTheRecordsFindStopsOn) {
             q.open(*catalogue, view);
             std::vector<std::int64_t> by_find;
             q.first();
-            for (bool found = find_from_current(q, needle); found; found = find_from_current(q, needle)) {
+            for (bool found = find_from_current(q, needle).has_value(); found;
+                 found = find_from_current(q, needle).has_value()) {
                 by_find.push_back(q.rowId());
                 q.next();
             }

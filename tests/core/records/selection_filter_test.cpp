@@ -1,6 +1,7 @@
 #include "core/records/selection_filter.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace ktb {
 namespace {
@@ -61,12 +62,14 @@ TEST(SelectionFilter, TestsEveryCriterionWithBothEndsOfEachRange) {
     };
     const Case cases[] = {
         {"start: empty capacity and available read 0", start, sized(1), true},
-        {"start: highest number, capacity and available", start, sized(999999, 999999999, 999999999), true},
+        {"start: highest number, a disk of today", start, sized(999999, 270'000'000'000, 98'000'000'000),
+         true},
+        {"start: the highest capacity and available a field holds", start,
+         sized(1, std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()), true},
         {"start: number 0", start, sized(0, 10, 10), false},
         {"start: empty number reads 0", start, sized({}, 10, 10), false},
         {"start: number above the highest", start, sized(1000000, 10, 10), false},
         {"start: negative available", start, sized(7, 10, -1), false},
-        {"start: capacity above the highest", start, sized(7, 1000000000, 10), false},
         {"5..5 takes 5", numbers(5, 5), sized(5), true},
         {"5..5 leaves 4", numbers(5, 5), sized(4), false},
         {"5..5 leaves 6", numbers(5, 5), sized(6), false},

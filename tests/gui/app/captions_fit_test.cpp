@@ -1,4 +1,7 @@
-// Every label and button shows its whole caption in both languages, and no label runs over its field.
+// Every label, button and field shows its whole text in both languages, nothing runs over anything else,
+// under the desktop's font and under a larger one, and the room a person gives a window goes to its contents.
+// Everything is measured from the widgets' places and the metrics of the font each one uses.
+#include "gui/records/filter_dialog.h"
 #include "gui/records/seekn_dialog.h"
 #include "gui/scan/ktbrss_dialog.h"
 #include "gui/settings/config_dialog.h"
@@ -6,17 +9,37 @@
 #include "support/harness.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QRadioButton>
 #include <QStyle>
-#include <QStyleOptionButton>
+#include <QTest>
 
 namespace ktb::test {
 namespace {
 
 QString shown(QString caption) {
     return caption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+}
+
+// The labels that show a file's path: the path may run past the window's edge.
+bool shows_a_path(const QWidget& w) {
+    return w.objectName() == QLatin1String("lbl_wfile") || w.objectName() == QLatin1String("lbl_file");
+}
+
+// The places that hold controls: the window's client area and its group frames.
+QList<QWidget*> containers(QWidget& form) {
+    QWidget* client = &form;
+    if (auto* main = qobject_cast<QMainWindow*>(&form)) client = main->centralWidget();
+    QList<QWidget*> out{client};
+    for (QGroupBox* g : form.findChildren<QGroupBox*>())
+        out << g;
+    return out;
 }
 
 // What a window shows that does not fit: each entry names the component and how.
@@ -32,35 +55,161 @@ QStringList misfits(QWidget& form) {
         } else if (fm.horizontalAdvance(shown(l->text())) > l->width()) {
             out << name + QStringLiteral(": text wider than the label");
         }
-        // A field on the same row starts after the label's text ends.
-        if (QWidget* buddy = l->buddy(); buddy && buddy->parentWidget() == l->parentWidget()) {
-            const QRect lr = l->geometry(), br = buddy->geometry();
-            const bool same_row = lr.top() < br.bottom() && br.top() < lr.bottom();
-            const int text_right =
-                lr.left() + (l->wordWrap() ? lr.width() : fm.horizontalAdvance(shown(l->text())));
-            if (same_row && br.left() > lr.left() && text_right > br.left())
-                out << name + QStringLiteral(": text runs over ") + buddy->objectName();
-        }
+        if (!l->wordWrap() && fm.height() > l->height())
+            out << name + QStringLiteral(": text taller than the label");
     }
     for (QAbstractButton* b : form.findChildren<QAbstractButton*>()) {
         if (b->text().isEmpty() || b->objectName().isEmpty()) continue;
         // A button needs its text plus its own margins, indicator or frame: its size hint says how much.
         if (b->sizeHint().width() > b->width())
             out << b->objectName() + QStringLiteral(": caption wider than the button");
+        if (b->fontMetrics().height() > b->height())
+            out << b->objectName() + QStringLiteral(": caption taller than the button");
+    }
+    // A field shows a line of its text inside its frame.
+    QList<QWidget*> fields;
+    for (QLineEdit* e : form.findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(e->parentWidget())) fields << e;
+    for (QComboBox* c : form.findChildren<QComboBox*>())
+        fields << c;
+    for (QWidget* f : fields) {
+        const int frame = f->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, f);
+        if (f->fontMetrics().height() + 2 * frame > f->height())
+            out << f->objectName() + QStringLiteral(": text taller than the field");
+    }
+    // No control runs over another or past the edge of what holds it.
+    for (QWidget* box : containers(form)) {
+        QList<QWidget*> inside;
+        for (QObject* o : box->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && !w->objectName().isEmpty())
+                inside << w;
+        for (qsizetype i = 0; i < inside.size(); ++i) {
+            if (!shows_a_path(*inside[i]) && !box->rect().contains(inside[i]->geometry()))
+                out << inside[i]->objectName() + QStringLiteral(": past the edge of ") + box->objectName();
+            for (qsizetype j = i + 1; j < inside.size(); ++j)
+                if (inside[i]->geometry().intersects(inside[j]->geometry()))
+                    out << inside[i]->objectName() + QStringLiteral(" runs over ") + inside[j]->objectName();
+        }
+        // A label's text ends before the field it names, on its row.
+        for (QObject* o : box->children()) {
+            auto* l = qobject_cast<QLabel*>(o);
+            QWidget* buddy = l ? l->buddy() : nullptr;
+            if (!buddy || buddy->parentWidget() != box || l->wordWrap()) continue;
+            const QRect lr = l->geometry(), br = buddy->geometry();
+            const int text_right = lr.left() + QFontMetrics(l->font()).horizontalAdvance(shown(l->text()));
+            if (lr.top() < br.bottom() && br.top() < lr.bottom() && br.left() > lr.left() &&
+                text_right > br.left())
+                out << l->objectName() + QStringLiteral(": text runs over ") + buddy->objectName();
+        }
     }
     return out;
 }
 
-TEST(CaptionsFit, EveryCaptionShowsWholeInBothLanguages) {
+QList<QWidget*> windows(Harness& h) {
+    return {&h.main(),
+            &h.program().settings.dialog(),
+            &h.program().records.seekn(),
+            &h.program().filter.dialog(),
+            &h.program().scan.dialog(),
+            &h.program().verify.dialog()};
+}
+
+void expectEverythingFits(const char* font) {
     Harness h;
     const QString path = h.openNew(QStringLiteral("disks.db"), {});
-    for (const char* lng : {"mnu_us", "mnu_fr"}) {
+    for (const char* lng : {"mnu_us", "mnu_fr", "mnu_us"}) {
         h.trigger(lng);
-        QWidget* windows[] = {&h.main(), &h.program().settings.dialog(), &h.program().records.seekn(),
-                              &h.program().scan.dialog(), &h.program().verify.dialog()};
-        for (QWidget* w : windows)
-            EXPECT_EQ(misfits(*w), QStringList()) << lng << " " << w->objectName().toStdString();
+        for (QWidget* w : windows(h))
+            EXPECT_EQ(misfits(*w), QStringList())
+                << font << " " << lng << " " << w->objectName().toStdString();
     }
+}
+
+TEST(CaptionsFit, EveryCaptionShowsWholeInBothLanguages) {
+    expectEverythingFits("the desktop's font");
+}
+
+TEST(CaptionsFit, EveryCaptionShowsWholeUnderALargerFont) {
+    const AppFont larger(13);
+    expectEverythingFits("13 pt");
+}
+
+// The geometry of each named control of a window.
+std::map<QString, QRect> places(QWidget& form) {
+    std::map<QString, QRect> out;
+    for (QWidget* box : containers(form))
+        for (QObject* o : box->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && !w->objectName().isEmpty())
+                out[w->objectName()] = w->geometry();
+    return out;
+}
+
+// Enlarges a shown window by `more` and returns its places before and after.
+std::pair<std::map<QString, QRect>, std::map<QString, QRect>> enlarge(QWidget& w, QSize more) {
+    w.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const auto before = places(w);
+    w.resize(w.size() + more);
+    QApplication::processEvents();
+    return {before, places(w)};
+}
+
+void expectRoomGoesToTheContents(const char* font) {
+    Harness h;
+    h.openNew(QStringLiteral("disks.db"), {rec(1, QStringLiteral("disk"))});
+    const QSize more(700, 400);
+
+    // The main window: the contents take all the room, what is below them follows the bottom edge, the rest
+    // stays in its place.
+    const auto [main_before, main_after] = enlarge(h.main(), more);
+    for (const auto& [name, was] : main_before) {
+        const QRect now = main_after.at(name);
+        QRect expected = was;
+        if (name == QLatin1String("DBM_dsc"))
+            expected.adjust(0, 0, more.width(), more.height());
+        else if (name == QLatin1String("lbl_nav") || name == QLatin1String("DBn_file") ||
+                 name == QLatin1String("gge_process"))
+            expected.translate(0, more.height());
+        else if (name == QLatin1String("DBE_sel")) // never shown
+            continue;
+        EXPECT_EQ(now, expected) << font << " " << name.toStdString();
+    }
+    EXPECT_EQ(misfits(h.main()), QStringList()) << font;
+
+    // Verify: the two result lists share the width and take the height; the check boxes stay under them and
+    // the buttons at the right edge.
+    QWidget& verify = h.program().verify.dialog();
+    for (const char* name : {"lst_match", "lst_fail", "chk_match", "chk_fail"})
+        verify.findChild<QWidget*>(QString::fromLatin1(name))->show();
+    const auto [before, after] = enlarge(verify, more);
+    auto grown = [&](const char* name) {
+        const QString n = QString::fromLatin1(name);
+        return after.at(n).size() - before.at(n).size();
+    };
+    EXPECT_EQ(grown("lst_match").width() + grown("lst_fail").width(), more.width()) << font;
+    EXPECT_GT(grown("lst_match").width(), 0) << font;
+    EXPECT_GT(grown("lst_fail").width(), 0) << font;
+    for (const char* name : {"lst_match", "lst_fail", "fil_exist"})
+        EXPECT_EQ(grown(name).height(), more.height()) << font << " " << name;
+    for (const char* name : {"chk_match", "chk_fail"}) {
+        const QString n = QString::fromLatin1(name);
+        EXPECT_EQ(after.at(n).top() - before.at(n).top(), more.height()) << font << " " << name;
+    }
+    for (const char* name : {"cmd_go", "cmd_print", "cmd_return"}) {
+        const QString n = QString::fromLatin1(name);
+        EXPECT_EQ(after.at(n), before.at(n).translated(more.width(), 0)) << font << " " << name;
+    }
+    EXPECT_EQ(misfits(verify), QStringList()) << font;
+    verify.hide();
+}
+
+TEST(WindowsGrow, TheRoomGoesToTheContentsAndTheLists) {
+    expectRoomGoesToTheContents("the desktop's font");
+}
+
+TEST(WindowsGrow, TheRoomGoesToTheContentsAndTheListsUnderALargerFont) {
+    const AppFont larger(13);
+    expectRoomGoesToTheContents("13 pt");
 }
 
 } // namespace

@@ -95,7 +95,7 @@ TEST(Open, OldFormatIsRefusedAndTheOpenCatalogueStays) {
         h.dialogs().expectMessage(QStringLiteral("Cannot treat old .KTF files"), Icon::None, Buttons::Ok);
         h.trigger("mnu_open");
         h.expectScriptDone(old);
-        EXPECT_EQ(wfile(h), name);
+        EXPECT_EQ(wfile(h), h.dir().file(QStringLiteral("disks.db"))); // what is open, not what was refused
         EXPECT_EQ(h.catalogue().cur_table(), QStringLiteral("disks"));
         EXPECT_EQ(h.viewNumbers(), (std::vector<std::int64_t>{4, 5}));
         EXPECT_EQ(h.shownNumber(), QStringLiteral("4"));
@@ -107,7 +107,6 @@ TEST(Open, TableNameKeepsTheCaseOfTheFile) {
     for (const char* name : {"disks.db", "DISKS.DB"}) {
         const QString path = h.openNew(QString::fromLatin1(name), numbered({1}));
         ASSERT_FALSE(h.dialogs().fileOptions().empty());
-        EXPECT_EQ(h.dialogs().fileOptions().back().initial_dir, h.dir().path());
         EXPECT_EQ(h.dialogs().fileOptions().back().filter, QStringLiteral("Kartabel files|*.db"));
         h.expectScriptDone(name);
         EXPECT_EQ(h.catalogue().cur_table(), QFileInfo(path).completeBaseName());
@@ -135,6 +134,7 @@ TEST(Open, ABadFileShowsWhatIsWrongAndTheOpenCatalogueStays) {
         h.dialogs().expectError(words);
         h.trigger("mnu_open");
         h.expectScriptDone(bad.toUtf8().constData());
+        EXPECT_EQ(wfile(h), h.dir().file(QStringLiteral("disks.db")));
         EXPECT_EQ(h.catalogue().cur_table(), QStringLiteral("disks"));
         EXPECT_EQ(h.shownNumber(), QStringLiteral("3"));
         EXPECT_TRUE(h.main().item_enabled(QStringLiteral("mnu_add")));
@@ -145,6 +145,66 @@ TEST(Open, ABadFileShowsWhatIsWrongAndTheOpenCatalogueStays) {
     h.openNew(QStringLiteral("next.db"), numbered({8}));
     EXPECT_EQ(h.shownNumber(), QStringLiteral("8"));
     h.expectScriptDone();
+}
+
+// A failed New names nothing it did not create: the label shows what is open.
+TEST(New, AFileThatCannotBeCreatedLeavesTheNameOfTheOpenCatalogue) {
+    Harness h;
+    const QString open = h.openNew(QStringLiteral("open.db"), numbered({1}));
+    const QString nowhere = h.dir().file(QStringLiteral("no such folder/new.db"));
+    h.dialogs().expectSave(nowhere);
+    h.dialogs().expectError(nowhere);
+    h.trigger("mnu_new");
+    h.expectScriptDone();
+    EXPECT_EQ(wfile(h), open);
+    EXPECT_EQ(h.catalogue().catalogue().path(), open);
+}
+
+// Open starts in the folder of the catalogue opened last: the one open now, else the first of the settings
+// file; with neither, or when that folder is gone, in the home folder.
+TEST(Open, StartsInTheFolderOfTheCatalogueOpenedLast) {
+    TempDir files;
+    ASSERT_TRUE(QDir(files.path()).mkpath(QStringLiteral("first")));
+    ASSERT_TRUE(QDir(files.path()).mkpath(QStringLiteral("second")));
+    const QString first = files.file(QStringLiteral("first/a disks.db"));
+    const QString second = files.file(QStringLiteral("second/b.db"));
+    const QString gone = files.file(QStringLiteral("gone/c.db"));
+    const QString home = QDir::homePath() + u'/';
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> cfg;
+        QString folder;
+    };
+    const Case cases[] = {
+        {"no settings file", std::nullopt, home},
+        {"no entry", QByteArray("US\r\n"), home},
+        {"the first entry", "US\r\n" + first.toUtf8() + " 1 0\r\n" + second.toUtf8() + " 1 0\r\n",
+         files.file(QStringLiteral("first/"))},
+        {"a first entry whose folder is gone",
+         "US\r\n" + gone.toUtf8() + " 1 0\r\n" + first.toUtf8() + " 1 0\r\n", home},
+    };
+    for (const Case& c : cases) {
+        Harness h(c.cfg);
+        h.dialogs().expectOpen(std::nullopt);
+        h.trigger("mnu_open");
+        ASSERT_EQ(h.dialogs().fileOptions().size(), 1u) << c.name;
+        EXPECT_EQ(h.dialogs().fileOptions().back().initial_dir, c.folder) << c.name;
+        h.expectScriptDone(c.name);
+    }
+    // Once a catalogue is open, in its folder; a refused file changes nothing.
+    Harness h("US\r\n" + first.toUtf8() + " 1 0\r\n");
+    make_catalogue(second, numbered({1}));
+    h.openCatalogue(second);
+    h.dialogs().expectOpen(files.file(QStringLiteral("first/old.ktf")));
+    h.dialogs().expectMessage(QStringLiteral("Cannot treat old .KTF files"), Icon::None, Buttons::Ok);
+    h.trigger("mnu_open");
+    h.dialogs().expectOpen(std::nullopt);
+    h.trigger("mnu_open");
+    ASSERT_EQ(h.dialogs().fileOptions().size(), 3u);
+    EXPECT_EQ(h.dialogs().fileOptions()[0].initial_dir, files.file(QStringLiteral("first/")));
+    for (std::size_t i = 1; i < 3; ++i)
+        EXPECT_EQ(h.dialogs().fileOptions()[i].initial_dir, files.file(QStringLiteral("second/"))) << i;
+    h.expectScriptDone("refused, then cancelled");
 }
 
 TEST(Open, TheFileChosenIsTheFileUsed) {

@@ -1,9 +1,13 @@
 #include "gui/toolkit/navigator.h"
 #include "support/harness.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QToolButton>
 
 namespace ktb::test {
@@ -114,6 +118,34 @@ TEST(Views, NavigatorButtonsFollowThePosition) {
     h.expectScriptDone();
 }
 
+TEST(MainWindow, OpensAtItsDesignedSizeWithEachControlInPlace) {
+    const AppFont design(kDesignPoints);
+    Harness h;
+    h.openNew(QStringLiteral("disks.db"), sample());
+    for (const char* lng : {"mnu_us", "mnu_fr"}) {
+        h.trigger(lng);
+        EXPECT_EQ(h.main().size(), QSize(566, 444)) << lng;
+        EXPECT_EQ(h.main().pos(), QPoint(20, 2)) << lng;
+        const std::pair<const char*, QRect> places[] = {
+            {"DBE_num", {97, 52, 64, 21}},    {"DBE_bas", {96, 96, 200, 21}},
+            {"DBE_cat", {392, 96, 100, 21}},  {"DBE_cap", {96, 128, 105, 21}},
+            {"DBE_dsp", {392, 128, 97, 21}},  {"DBM_dsc", {96, 168, 393, 161}},
+            {"DBn_file", {96, 344, 200, 33}}, {"gge_process", {320, 344, 201, 20}},
+            {"DBE_sel", {512, 184, 41, 24}},
+        };
+        for (const auto& [name, place] : places)
+            EXPECT_EQ(h.main().findChild<QWidget*>(QString::fromLatin1(name))->geometry(), place)
+                << lng << " " << name;
+        const std::pair<const char*, QPoint> labels[] = {
+            {"lbl_wfile", {16, 8}}, {"lbl_num", {16, 56}},   {"lbl_bas", {16, 96}},  {"lbl_cat", {312, 96}},
+            {"lbl_cap", {16, 128}}, {"lbl_dsp", {312, 128}}, {"Lbl_dsc", {16, 176}}, {"lbl_nav", {16, 352}},
+        };
+        for (const auto& [name, place] : labels)
+            EXPECT_EQ(h.main().findChild<QLabel*>(QString::fromLatin1(name))->pos(), place)
+                << lng << " " << name;
+    }
+}
+
 TEST(Menus, NoCatalogueThenBrowsing) {
     Harness h;
     auto on = [&](const char* n) { return h.main().item_enabled(QString::fromLatin1(n)); };
@@ -158,6 +190,77 @@ TEST(Menus, ShortcutsAndBuddies) {
         ASSERT_NE(l, nullptr) << label;
         ASSERT_NE(l->buddy(), nullptr) << label;
         EXPECT_EQ(l->buddy()->objectName(), QString::fromLatin1(control));
+    }
+}
+
+// Ctrl+C and Ctrl+A belong to a text control that has the focus: Ctrl+C copies a selection, Ctrl+A selects
+// everything; otherwise they are Count and Show All.
+TEST(Menus, CtrlCCopiesAndCtrlASelectsInsideATextControl) {
+    struct Case {
+        const char* name;
+        const char* focus;     // the control that has the focus
+        bool select;           // part of its text is selected first
+        Qt::Key key;           // with Ctrl
+        const char* clipboard; // copied; nullptr: the clipboard is not touched
+        bool counts;           // Count runs
+        bool showsAll;         // Show All runs
+        const char* selected;  // the control's selection afterwards
+    };
+    const Case cases[] = {
+        {"copy a line of the contents", "DBM_dsc", true, Qt::Key_C, "readme.txt", false, false, "readme.txt"},
+        {"copy part of the name", "DBE_bas", true, Qt::Key_C, "Old", false, false, "Old"},
+        {"Count from the contents without a selection", "DBM_dsc", false, Qt::Key_C, nullptr, true, false,
+         ""},
+        {"Count from the name without a selection", "DBE_bas", false, Qt::Key_C, nullptr, true, false, ""},
+        {"Count from the navigator", "DBn_file", false, Qt::Key_C, nullptr, true, false, nullptr},
+        {"select all of the contents", "DBM_dsc", false, Qt::Key_A, nullptr, false, false,
+         "a.txt\u2029readme.txt"},
+        {"select all of the name", "DBE_bas", true, Qt::Key_A, nullptr, false, false, "Old Disks"},
+        {"Show All from the navigator", "DBn_file", false, Qt::Key_A, nullptr, false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        std::vector<RecordSpec> recs = sample();
+        recs[1].bas = QStringLiteral("Old Disks");
+        recs[1].dsc = QStringLiteral("a.txt\r\nreadme.txt");
+        h.openNew(QStringLiteral("disks.db"), recs);
+        h.catalogue().open_selection_view(); // on record 2
+        h.main().show();
+        h.main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&h.main())) << c.name;
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+
+        QWidget* focus = h.main().findChild<QWidget*>(QString::fromLatin1(c.focus));
+        ASSERT_NE(focus, nullptr) << c.name;
+        auto* memo = qobject_cast<QPlainTextEdit*>(focus);
+        auto* edit = qobject_cast<QLineEdit*>(focus);
+        if (auto* nav = qobject_cast<DBNavigator*>(focus)) focus = nav->button(NavButton::Next);
+        focus->setFocus();
+        if (c.select && memo) {
+            QTextCursor cur = memo->textCursor();
+            cur.movePosition(QTextCursor::End);
+            cur.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+            memo->setTextCursor(cur);
+        }
+        if (c.select && edit) edit->setSelection(0, 3);
+        const QString zeros = QStringLiteral("           0 /            0");
+        if (c.counts)
+            h.dialogs().expectMessage(QStringLiteral("Items     2 /      4\n\rCapacity") + zeros +
+                                          QStringLiteral("\n\rAvailable") + zeros,
+                                      Icon::Information, ktb::Buttons::Ok);
+        QTest::keyClick(focus, c.key, Qt::ControlModifier);
+        h.expectScriptDone(c.name);
+
+        EXPECT_EQ(QApplication::clipboard()->text(),
+                  c.clipboard ? QString::fromUtf8(c.clipboard) : QStringLiteral("before"))
+            << c.name;
+        EXPECT_EQ(h.cursor().kind(), c.showsAll ? ViewKind::FullOrdered : ViewKind::Selection) << c.name;
+        if (memo) {
+            EXPECT_EQ(memo->textCursor().selectedText(), QString::fromUtf8(c.selected)) << c.name;
+        }
+        if (edit) {
+            EXPECT_EQ(edit->selectedText(), QString::fromUtf8(c.selected)) << c.name;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // File > Print: the four listing commands in the whole program, with the person's answers scripted.
 #include "gui/listings/listing_commands.h"
 #include "gui/toolkit/gauge.h"
+#include "gui/toolkit/printer_font.h"
 #include "support/harness.h"
 
 #include <QDir>
@@ -304,8 +305,8 @@ TEST_F(ListingCommandsTest, TheFontDialogStartsOnCourierAndProposesTheFontChosen
     const std::vector<QFont> proposed = h.dialogs().initialFonts();
     h.expectScriptDone("two printouts");
     ASSERT_EQ(proposed.size(), 2u);
-    EXPECT_EQ(proposed[0].family(), QStringLiteral("Courier"));
-    EXPECT_EQ(proposed[0].pointSizeF(), 12); // 16 pixels on the screen
+    EXPECT_EQ(proposed[0], font_dialog_start()); // the system's Courier, upright
+    EXPECT_EQ(proposed[0].pointSizeF(), 12);     // 16 pixels on the screen
     EXPECT_EQ(proposed[1].family(), QStringLiteral("DejaVu Sans Mono"));
     // A cancelled font dialog leaves the printer in the font set by the printout before.
     EXPECT_EQ(pdf_font_names(second), pdf_names_of(font_of("DejaVu Sans Mono", 9)));

@@ -11,7 +11,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <functional>
 
 namespace ktb::test {
@@ -679,6 +681,57 @@ TEST(FindCommand, SearchesNameCategoryAndContentsFromTheFirstRecord) {
         expectBrowsing(h, ViewKind::FullOrdered, c.hit.value_or(6), c.typed);
         EXPECT_EQ(h.program().records.srch_text(), typed);
     }
+}
+
+TEST(FindCommand, AMatchInTheContentsIsSelectedAndScrolledIntoView) {
+    // A long record whose match stands far down, at the end of a line wider than the memo.
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines << QStringLiteral("folder\\file%1.dat").arg(i);
+    const QString deep = QStringLiteral("deep\\") + QStringLiteral("sub folder\\").repeated(30) +
+                         QStringLiteral("Read Me.TXT");
+    lines[2400] = deep;
+    QStringList short_lines = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("read me first")};
+    Harness h;
+    h.openNew(QStringLiteral("disks.db"),
+              {rec(1, QStringLiteral("Photos")), rec(2, QStringLiteral("Archive"), {}, lines.join("\r\n")),
+               rec(3, QStringLiteral("Read me disk")),
+               rec(4, QStringLiteral("Misc"), {}, short_lines.join(u'\n'))});
+    h.main().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.main()));
+    auto* memo = h.main().findChild<QPlainTextEdit*>(QStringLiteral("DBM_dsc"));
+    ASSERT_NE(memo, nullptr);
+    // The match, from its first character to its last, stands inside the memo's visible part.
+    auto expectShown = [&](int line, const QString& text, const char* where) {
+        EXPECT_EQ(memo->textCursor().selectedText(), text) << where;
+        const QTextBlock block = memo->document()->findBlockByNumber(line);
+        const int at =
+            static_cast<int>(block.text().indexOf(QStringLiteral("read me"), 0, Qt::CaseInsensitive));
+        ASSERT_GE(at, 0) << where;
+        for (int pos : {at, at + 7}) {
+            QTextCursor c(memo->document());
+            c.setPosition(block.position() + pos);
+            EXPECT_TRUE(memo->viewport()->rect().contains(memo->cursorRect(c))) << where << " at " << pos;
+        }
+    };
+
+    findText(h, QStringLiteral("READ ME"));
+    h.expectScriptDone("Find");
+    expectBrowsing(h, ViewKind::FullOrdered, 2, "Find");
+    expectShown(2400, deep, "Find");
+    EXPECT_TRUE(memo->hasFocus());
+
+    // Find next moves on from that record: a match in the name leaves the memo at its top, unselected.
+    h.trigger("mnu_next");
+    h.expectScriptDone("Find next");
+    expectBrowsing(h, ViewKind::FullOrdered, 3, "Find next");
+    EXPECT_FALSE(memo->textCursor().hasSelection());
+    EXPECT_EQ(memo->verticalScrollBar()->value(), 0);
+
+    h.trigger("mnu_next");
+    h.expectScriptDone("Find next again");
+    expectBrowsing(h, ViewKind::FullOrdered, 4, "Find next again");
+    expectShown(2, short_lines[2], "Find next again");
 }
 
 TEST(FindCommand, FindNextIsEnabledByTheFirstSearchForAText) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <limits>
 #include <map>
 
 namespace ktb::test {
@@ -97,6 +98,7 @@ std::vector<RecordSpec> tenRecords() {
 // --- The dialog -----------------------------------------------------------------------------------------
 
 TEST(FilterDialog, ControlsStartTextsPlacesBuddiesAndTabOrder) {
+    const AppFont design(kDesignPoints);
     Harness h;
     const QString path = h.openNew(QStringLiteral("disks.db"), numbered({1, 2}, 1));
     h.main().move(130, 90);
@@ -117,9 +119,9 @@ TEST(FilterDialog, ControlsStartTextsPlacesBuddiesAndTabOrder) {
             {"txt_fbas", "", {180, 72, 200, 21}, "lbl_fbas", {20, 72}},
             {"txt_fcat", "", {180, 110, 97, 21}, "lbl_fcat", {20, 112}},
             {"txt_fcap_vo", "0", {180, 152, 121, 21}, "lbl_fcap", {20, 152}},
-            {"txt_fcap_bi", "999999999", {320, 152, 121, 21}, nullptr, {}},
+            {"txt_fcap_bi", "9223372036854775807", {320, 152, 121, 21}, nullptr, {}},
             {"txt_fdsp_vo", "0", {180, 190, 121, 21}, "lbl_fdsp", {20, 192}},
-            {"txt_fdsp_bi", "999999999", {320, 190, 121, 21}, nullptr, {}},
+            {"txt_fdsp_bi", "9223372036854775807", {320, 190, 121, 21}, nullptr, {}},
             {"txt_fdsc", "", {180, 237, 121, 21}, "lbl_dsc", {20, 240}},
         };
         for (const Box& b : boxes) {
@@ -248,14 +250,14 @@ TEST(FilterRun, MarksEveryRecordAndShowsTheSelection) {
     };
     const std::vector<RecordSpec> records = {
         r(7, "xABCy", "txt", 1440, 20, "docs\\README.TXT\r\nsetup.exe", 0),
-        r(3, "abc", "txt", 1440, 20, "setup.exe", 1),             // no readme
-        r(5, "old abc", "TXT", {}, {}, "[Readme]", 0),            // empty sizes read 0
-        r(9, "abc", "doc", 1440, 20, "readme", 1),                // types
-        r(0, "abc", "txt", 1440, 20, "readme", 1),                // number 0
-        r(4, "abc", "txt", 1440, -1, "readme", 1),                // negative available
-        r(6, "ab c", "txt", 1440, 20, "readme", 1),               // files
-        r(8, "abc", "txt", 1000000000, 20, "readme.txt", 0),      // capacity above the highest
-        r(2, "ABC", "text", 0, 999999999, "a\r\nreadme\r\nb", 0), // on the second line
+        r(3, "abc", "txt", 1440, 20, "setup.exe", 1),                         // no readme
+        r(5, "old abc", "TXT", {}, {}, "[Readme]", 0),                        // empty sizes read 0
+        r(9, "abc", "doc", 1440, 20, "readme", 1),                            // types
+        r(0, "abc", "txt", 1440, 20, "readme", 1),                            // number 0
+        r(4, "abc", "txt", 1440, -1, "readme", 1),                            // negative available
+        r(6, "ab c", "txt", 1440, 20, "readme", 1),                           // files
+        r(8, "abc", "txt", 270'000'000'000, 98'000'000'000, "readme.txt", 1), // a disk of today
+        r(2, "ABC", "text", 0, 999999999, "a\r\nreadme\r\nb", 0),             // on the second line
     };
     const QString path = h.openNew(QStringLiteral("disks.db"), records);
     countWrites(path, "SEL");
@@ -269,7 +271,7 @@ TEST(FilterRun, MarksEveryRecordAndShowsTheSelection) {
     EXPECT_FALSE(filterDialog(h).isVisible());
     gauge.expectRanToTheEnd("filter");
     const std::vector<RecordSpec> after = stored_records(path);
-    const std::vector<std::optional<std::int64_t>> expected = {1, 0, 1, 0, 0, 0, 0, 0, 1};
+    const std::vector<std::optional<std::int64_t>> expected = {1, 0, 1, 0, 0, 0, 0, 1, 1};
     EXPECT_EQ(column(after, &RecordSpec::sel), expected);
     // Only the marks changed, and only the records whose mark changed were written, each once.
     std::vector<std::int64_t> changed;
@@ -285,7 +287,7 @@ TEST(FilterRun, MarksEveryRecordAndShowsTheSelection) {
 
     EXPECT_EQ(h.cursor().kind(), ViewKind::Selection);
     EXPECT_TRUE(h.catalogue().sel_view());
-    EXPECT_EQ(h.viewNumbers(), (std::vector<std::int64_t>{2, 5, 7}));
+    EXPECT_EQ(h.viewNumbers(), (std::vector<std::int64_t>{2, 5, 7, 8}));
     EXPECT_EQ(h.shownNumber(), QStringLiteral("2"));
 
     // Define again: the boxes hold the last criteria; the starting ones select every record numbered 1 up.
@@ -301,26 +303,58 @@ TEST(FilterRun, MarksEveryRecordAndShowsTheSelection) {
     h.trigger("Mnu_define");
     h.expectScriptDone("again");
     EXPECT_EQ(column(stored_records(path), &RecordSpec::sel),
-              (std::vector<std::optional<std::int64_t>>{1, 1, 1, 1, 0, 1, 1, 0, 1}));
-    EXPECT_EQ(h.viewNumbers(), (std::vector<std::int64_t>{2, 3, 4, 5, 6, 7, 9}));
+              (std::vector<std::optional<std::int64_t>>{1, 1, 1, 1, 0, 1, 1, 1, 1}));
+    EXPECT_EQ(h.viewNumbers(), (std::vector<std::int64_t>{2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
-TEST(FilterRun, SelectingNothingGivesAnEmptySelectionWithoutAMessage) {
+TEST(FilterRun, TheStartingCriteriaSelectEveryDiskOfToday) {
     Harness h;
-    const QString path = h.openNew(QStringLiteral("disks.db"), numbered({1, 2, 3}, 1));
-    runFilter(h, {{"txt_fdsc", QStringLiteral("anything")}});
+    std::vector<RecordSpec> records;
+    const std::int64_t caps[] = {1'474'560, 270'000'000'000, 4'000'000'000'000,
+                                 std::numeric_limits<std::int64_t>::max()};
+    for (std::size_t i = 0; i < std::size(caps); ++i) {
+        RecordSpec r = rec(static_cast<std::int64_t>(i + 1), {}, {}, QStringLiteral("photos\\img.jpg"), 0);
+        r.cap = caps[i];
+        r.dsp = caps[i] / 3;
+        records.push_back(r);
+    }
+    const QString path = h.openNew(QStringLiteral("disks.db"), records);
+    runFilter(h, {{"txt_fdsc", QStringLiteral("IMG")}});
     EXPECT_EQ(column(stored_records(path), &RecordSpec::sel),
-              (std::vector<std::optional<std::int64_t>>{0, 0, 0}));
-    EXPECT_EQ(h.cursor().kind(), ViewKind::Selection);
-    EXPECT_TRUE(h.cursor().isEmpty());
-    EXPECT_EQ(h.shownNumber(), QString());
-    // Show All: the full view in number order, the marks as the run left them.
-    h.trigger("mnu_all");
-    EXPECT_EQ(h.cursor().kind(), ViewKind::FullOrdered);
-    EXPECT_FALSE(h.catalogue().sel_view());
-    EXPECT_EQ(h.viewNumbers(), (std::vector<std::int64_t>{1, 2, 3}));
-    EXPECT_EQ(column(stored_records(path), &RecordSpec::sel),
-              (std::vector<std::optional<std::int64_t>>{0, 0, 0}));
+              (std::vector<std::optional<std::int64_t>>{1, 1, 1, 1}));
+    EXPECT_EQ(h.viewNumbers(), (std::vector<std::int64_t>{1, 2, 3, 4}));
+}
+
+TEST(FilterRun, SelectingNothingSaysSoAndChangesNothing) {
+    for (const char* lng : {"US", "FR"}) {
+        Harness h(QByteArray(lng) + "\r\n");
+        const QString path = h.openNew(QStringLiteral("disks.db"), numbered({1, 2, 3}, 1));
+        exec_sql(path, "UPDATE record SET SEL = 0 WHERE NUM = 2");
+        countWrites(path, "SEL");
+        h.catalogue().open_selection_view();
+        h.trigger("mnu_nlst");
+        h.dialogs().expectModal(QStringLiteral("Frm_filter"), [&](QDialog& d) {
+            box(d, "txt_fdsc")->setText(QStringLiteral("anything"));
+            click(d, "cmd_oke");
+            // The criteria stay in the dialog, to be widened or cancelled.
+            EXPECT_TRUE(d.isVisible()) << lng;
+            EXPECT_EQ(box(d, "txt_fdsc")->text(), QStringLiteral("anything")) << lng;
+            click(d, "cmd_can");
+        });
+        h.dialogs().expectMessage(h.session().msg(Msg::no_match), Icon::Information, Buttons::Ok);
+        h.trigger("Mnu_define");
+        h.expectScriptDone(lng);
+        EXPECT_FALSE(h.session().msg(Msg::no_match).isEmpty());
+        EXPECT_TRUE(writtenNumbers(path).empty()) << lng;
+        EXPECT_EQ(column(stored_records(path), &RecordSpec::sel),
+                  (std::vector<std::optional<std::int64_t>>{1, 0, 1}))
+            << lng;
+        // The selection shown before is shown still, on the record it stood on.
+        EXPECT_EQ(h.cursor().kind(), ViewKind::Selection) << lng;
+        EXPECT_EQ(h.viewNumbers(), (std::vector<std::int64_t>{1, 3})) << lng;
+        EXPECT_EQ(h.shownNumber(), QStringLiteral("3")) << lng;
+    }
+    EXPECT_NE(message(Msg::no_match, Language::English), message(Msg::no_match, Language::French));
 }
 
 TEST(FilterRun, ANumberBoxHoldingNoIntegerStopsTheRunBeforeItStarts) {

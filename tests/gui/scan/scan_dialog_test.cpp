@@ -427,6 +427,7 @@ TEST(ScanLanguage, CaptionsFollowTheLanguageAndAnotherCodeKeepsThemAndAddsTheNum
 }
 
 TEST(ScanDialog, ControlsSitWhereTheyBelongInTabOrder) {
+    const AppFont design(kDesignPoints);
     Harness h;
     QDialog& d = h.program().scan.dialog();
     EXPECT_EQ(d.size(), QSize(428, 112));

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QFontInfo>
 #include <QPrinter>
 #include <gtest/gtest.h>
@@ -368,8 +370,28 @@ TEST(PrinterFont, KeepsNameAndSizeOnly) {
     pixels.setPixelSize(16);
     f.set(pixels);
     EXPECT_EQ(f.font().pointSizeF(), 12);
-    EXPECT_EQ(font_dialog_start().family(), QStringLiteral("Courier"));
-    EXPECT_EQ(font_dialog_start().pointSizeF(), 12);
+}
+
+// What the person sees in the font dialog at its first opening: the system's Courier, upright and of normal
+// weight, 16 pixels high on a 96 dpi screen; whichever fonts are installed.
+TEST(PrinterFont, TheFontDialogOpensOnCourierUpright) {
+    QFont courier(QStringLiteral("Courier"));
+    courier.setStyleHint(QFont::TypeWriter);
+    const QString system_courier = QFontInfo(courier).family();
+    const QFont start = font_dialog_start();
+    EXPECT_EQ(start.family(), system_courier);
+    EXPECT_EQ(start.pointSizeF(), 12);
+    EXPECT_TRUE(QFontDatabase::families().contains(start.family())) << start.family().toStdString();
+
+    QFontDialog dialog;
+    dialog.setOptions(QFontDialog::MonospacedFonts | QFontDialog::DontUseNativeDialog);
+    dialog.setCurrentFont(start);
+    const QFont shown = dialog.currentFont();
+    EXPECT_EQ(shown.family(), system_courier);
+    EXPECT_FALSE(shown.italic()) << QFontDatabase::styleString(shown).toStdString();
+    EXPECT_EQ(shown.weight(), QFont::Normal) << QFontDatabase::styleString(shown).toStdString();
+    EXPECT_EQ(shown.pointSizeF(), 12);
+    EXPECT_TRUE(QFontInfo(shown).fixedPitch());
 }
 
 } // namespace

@@ -14,13 +14,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -203,6 +207,36 @@ TEST(QtDialogs, FiltersAndLineBreaks) {
     EXPECT_EQ(displayText(QStringLiteral("a.db\n\rCannot")), QStringLiteral("a.db\nCannot"));
     EXPECT_EQ(displayText(QStringLiteral("a") + kLineBreak + QStringLiteral("b") + kLineBreak),
               QStringLiteral("a\nb\n"));
+}
+
+// The file dialogs of the program let the person choose a file, never delete or rename one: the catalogue
+// that is open could go from under the program.
+TEST(QtDialogs, FileDialogsOfferNoDeletingOrRenaming) {
+    TempDir dir;
+    QtDialogs dialogs(QStringLiteral("Kartabel 32-bits"));
+    FileDialogOptions options;
+    options.filter = QStringLiteral("Kartabel files|*.db");
+    options.initial_dir = dir.path();
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"open", [&] { dialogs.openFile(options); }},
+        {"save", [&] { dialogs.saveFile(options); }},
+        {"folder", [&] { dialogs.chooseFolder(dir.path()); }},
+    };
+    for (const auto& [name, run] : cases) {
+        bool seen = false;
+        QTimer::singleShot(0, [&seen, name] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            seen = true;
+            EXPECT_TRUE(d->testOption(QFileDialog::ReadOnly)) << name;
+            // The dialog's own view of the folder refuses to change it.
+            for (auto* model : d->findChildren<QFileSystemModel*>())
+                EXPECT_TRUE(model->isReadOnly()) << name;
+            d->reject();
+        });
+        run();
+        EXPECT_TRUE(seen) << name;
+    }
 }
 
 TEST(Gauge, ClampsToItsRange) {

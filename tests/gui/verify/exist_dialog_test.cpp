@@ -1,6 +1,7 @@
 // Tools > Verify directory in the whole program, with the person's answers scripted.
 #include "gui/toolkit/directory_list.h"
 #include "gui/toolkit/gauge.h"
+#include "gui/toolkit/printer_font.h"
 #include "gui/verify/exist_dialog.h"
 #include "gui/verify/verify_commands.h"
 #include "support/harness.h"
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTextEdit>
 #include <cmath>
@@ -196,6 +198,46 @@ TEST_F(VerifyTest, GoListsTheFilesFoundWithTheirNumbersAndTheOthersThenReturnCle
     h.expectScriptDone("second opening");
 }
 
+// Every entry of a list is shown whole: as wide as the list's own items need to draw it without cutting,
+// with a scroll bar that reaches its end.
+void expectEntriesWhole(QListWidget& list, const char* name) {
+    QStyledItemDelegate plain;
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.font = list.font();
+    option.fontMetrics = list.fontMetrics();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    int widest = 0;
+    for (int i = 0; i < list.count(); ++i) {
+        const QModelIndex index = list.model()->index(i, 0);
+        const int need = plain.sizeHint(option, index).width();
+        widest = std::max(widest, need);
+        EXPECT_GE(list.visualRect(index).width(), need) << name << ": " << list.item(i)->text().toStdString();
+    }
+    EXPECT_GE(list.horizontalScrollBar()->maximum() + list.viewport()->width(), widest) << name;
+}
+
+TEST_F(VerifyTest, ALongEntryIsShownWholeWithItsNumber) {
+    const QString longName =
+        QStringLiteral("a file name long enough to run far past the right edge of either list.txt");
+    makeFiles(folder.path(), {longName, QStringLiteral("long name of a file saved on no medium at all.txt")});
+    exec_sql(path, ("INSERT INTO record (NUM) VALUES (12); INSERT INTO contents (id, DSC) VALUES "
+                    "(last_insert_rowid(), 'docs\\" +
+                    longName.toStdString() + "')")
+                       .c_str());
+    h.trigger("mnu_all");
+    expectVerify([&](QDialog& d) {
+        chooseFolder(d);
+        click(d, "cmd_go");
+        ASSERT_TRUE(entries(d, "lst_match").contains(longName + QStringLiteral(" - 12")));
+        for (const char* name : {"lst_match", "lst_fail", "fil_exist"})
+            expectEntriesWhole(child<QListWidget>(d, name), name);
+        click(d, "cmd_return");
+    });
+    h.trigger("mnu_verify");
+    h.expectScriptDone();
+}
+
 TEST_F(VerifyTest, TheSelectionViewIsVerifiedAloneAndAnEmptyFolderGivesEmptyLists) {
     h.catalogue().open_selection_view();
     expectVerify([&](QDialog& d) {
@@ -317,11 +359,16 @@ TEST_F(VerifyTest, PrintWritesTheHeadingAndTheCheckedListsEachUnderItsHint) {
         .expectFont(std::nullopt)
         .expectMessage(kPrintDone, Icon::Information, Buttons::Ok);
     h.trigger("mnu_verify");
+    const std::vector<QFont> proposed = h.dialogs().initialFonts();
     h.expectScriptDone();
     EXPECT_EQ(printedLines(pdf("both.pdf")), QStringList({heading, "", "", kMatchHint, ""}) + kFound +
                                                  QStringList({"", "", kFailHint, ""}) + kNotFound);
     EXPECT_EQ(printedLines(pdf("fail.pdf")), QStringList({heading, "", "", kFailHint, ""}) + kNotFound);
-    // The font chosen is proposed again, and the check box keeps its state into the next opening.
+    // The dialog opens on the system's Courier, upright; the font chosen is proposed again, and the check box
+    // keeps its state into the next opening.
+    ASSERT_EQ(proposed.size(), 2u);
+    EXPECT_EQ(proposed[0], font_dialog_start());
+    EXPECT_EQ(proposed[1].family(), QStringLiteral("Courier"));
     EXPECT_EQ(dialog().dlg_fnt().family(), QStringLiteral("Courier"));
     EXPECT_FALSE(child<QCheckBox>(dialog(), "chk_match").isChecked());
 }
@@ -375,6 +422,7 @@ TEST_F(VerifyTest, ListsKeptFromAnEarlierOpeningAreHeadedInTheNewLanguage) {
 }
 
 TEST(VerifyLanguage, TextsFollowTheLanguageAndAnotherCodeKeepsTheDesignedOnes) {
+    const AppFont design(kDesignPoints);
     struct Case {
         const char* code;
         QString title, go, print, back, match, fail, matchHint, failHint;
@@ -445,10 +493,14 @@ TEST(VerifyLanguage, TextsFollowTheLanguageAndAnotherCodeKeepsTheDesignedOnes) {
 }
 
 TEST(VerifyDialog, ControlsSitWhereTheyBelongInTabOrder) {
+    const AppFont design(kDesignPoints);
     Harness h;
     QDialog& d = h.program().verify.dialog();
     EXPECT_EQ(d.size(), QSize(560, 425));
-    EXPECT_EQ(d.minimumSize(), d.maximumSize());
+    // It opens at the least size its contents need, and the person may make it larger.
+    EXPECT_EQ(d.minimumSize(), d.size());
+    EXPECT_GT(d.maximumSize().width(), d.width());
+    EXPECT_GT(d.maximumSize().height(), d.height());
     const std::pair<const char*, QRect> places[] = {
         {"drv_exist", {16, 24, 145, 22}},    {"dir_exist", {16, 56, 145, 145}},
         {"fil_exist", {16, 208, 145, 153}},  {"mem_exist", {184, 24, 193, 177}},
