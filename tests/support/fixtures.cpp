@@ -5,7 +5,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace ktb::test {
 
@@ -70,6 +74,24 @@ FileSizeCap::~FileSizeCap() {
     const rlimit old{static_cast<rlim_t>(old_cur_), static_cast<rlim_t>(old_max_)};
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, old_handler_);
+}
+
+int in_child_process(const std::function<void()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            body();
+        } catch (...) {
+            code = 2;
+        }
+        // No handlers of the parent's run, no flushing of its buffers a second time.
+        std::_Exit(code);
+    }
+    int status = -1;
+    if (pid > 0) ::waitpid(pid, &status, 0);
+    return status;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -59,6 +60,11 @@ private:
     void (*old_handler_)(int) = nullptr;
     bool ok_ = false;
 };
+
+// Runs `body` in a child process, a copy of this one, and waits for it to end: the status waitpid gives. A
+// child that returns from `body` exits with status 0, one that throws with status 2; it may also kill itself,
+// or be killed, part way.
+int in_child_process(const std::function<void()>& body);
 
 // The text of a PDF file laid out in columns as on the page (pdftotext -layout); pages end with a form feed.
 QString pdf_text(const QString& pdf);

@@ -117,6 +117,29 @@ Header read_header(const QString& path) {
     return h;
 }
 
+// The ids of a table swept in storage order, which a walk trusts to rise: it pairs each record with its
+// contents by following both tables side by side. A damaged table whose ids do not rise would pair records
+// with the wrong contents, or with none, so the walk stops there as on any damaged page.
+class RisingIds {
+public:
+    RisingIds(const QString& path, const char* table) : path_(path), table_(table) {}
+    // Always true; throws when `id` does not rise above the last one.
+    bool next(std::int64_t id) {
+        if (any_ && id <= last_)
+            throw EngineError(Msg::damaged, path_,
+                              QStringLiteral("%1: %2 > %3").arg(QLatin1String(table_)).arg(last_).arg(id));
+        last_ = id;
+        any_ = true;
+        return true;
+    }
+
+private:
+    const QString& path_;
+    const char* table_;
+    std::int64_t last_ = 0;
+    bool any_ = false;
+};
+
 } // namespace
 
 QString Row::text(int pos) const {
@@ -147,14 +170,16 @@ std::unique_ptr<Catalogue> Catalogue::open(const QString& path) {
     if (!fi.exists()) throw EngineError(Msg::no_such_file, path);
     if (!fi.isFile()) throw EngineError(Msg::not_catalogue, path);
     if (!fi.isReadable()) throw EngineError(Msg::unreadable, path);
-    const Header header = read_header(path);
-    if (!header.sqlite) throw EngineError(Msg::not_catalogue, path);
-    if (header.expected_size > fi.size())
-        throw EngineError(Msg::damaged, path, QStringLiteral("file cut short"));
+    if (!read_header(path).sqlite) throw EngineError(Msg::not_catalogue, path);
 
     std::unique_ptr<Catalogue> cat(
         new Catalogue(path, sql::Database(path.toStdString(), sql::Database::Mode::ReadWrite)));
-    if (cat->db_.pragmaInt("application_id") != kApplicationId) throw EngineError(Msg::not_catalogue, path);
+    // The first read lets the engine roll back a change that was cut off part way (a journal left beside the
+    // file): only what is still wrong after that is damage.
+    const std::int64_t application_id = cat->db_.pragmaInt("application_id");
+    if (read_header(path).expected_size > QFileInfo(path).size())
+        throw EngineError(Msg::damaged, path, QStringLiteral("file cut short"));
+    if (application_id != kApplicationId) throw EngineError(Msg::not_catalogue, path);
     if (cat->db_.pragmaInt("user_version") > kLayoutVersion) throw EngineError(Msg::newer_layout, path);
     cat->check_layout();
     return cat;
@@ -224,6 +249,7 @@ Catalogue::Prepared Catalogue::prepared(const char* sql) {
 }
 
 std::vector<Row> Catalogue::rows(ViewKind kind, std::int64_t key) {
+    db_.require_in_place();
     auto st = prepared(view_select(kind));
     if (kind == ViewKind::Single) st->bind(1, key);
     std::vector<Row> out;
@@ -292,6 +318,34 @@ std::int64_t Catalogue::insert(const FieldChanges& values) {
     return id;
 }
 
+Catalogue::Added Catalogue::add_numbered(std::optional<std::int64_t> wanted) {
+    sql::Transaction tx(db_);
+    Added added;
+    if (wanted) {
+        auto st = prepared("SELECT 1 FROM record WHERE NUM = ?1 LIMIT 1");
+        st->bind(1, *wanted);
+        if (st->step()) throw NumberTaken(*wanted);
+        added.num = *wanted;
+    } else {
+        // A number another tool wrote as text is no number at all.
+        auto st = prepared("SELECT MAX(NUM) FROM record WHERE typeof(NUM) = 'integer'");
+        const std::int64_t last =
+            st->step() && st->isInteger(0) ? std::max<std::int64_t>(st->int64(0), 0) : 0;
+        if (last >= kInt32Max) throw EngineError(Msg::no_number_left, path_);
+        added.num = last + 1;
+    }
+    if (added.num < kInt32Min || added.num > kInt32Max)
+        throw LocalizedError(Msg::not_integer, QString::number(added.num));
+    {
+        auto st = prepared("INSERT INTO record (NUM, SEL) VALUES (?1, 1)");
+        st->bind(1, added.num);
+        st->step();
+        added.id = db_.lastInsertId();
+    }
+    tx.commit();
+    return added;
+}
+
 void Catalogue::update(std::int64_t id, const StoredRecord& original, const FieldChanges& changes) {
     std::string sets;
     for (int i = 0; i < kFieldCount; ++i) {
@@ -356,11 +410,14 @@ void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void
         if (kind != ViewKind::FullUnordered) in_order.emplace(view_ids(kind), visit_counted, lookup);
         auto st = prepared(storage_order_select(kind));
         auto dsc = prepared("SELECT id, DSC FROM contents ORDER BY id");
-        bool more = dsc->step();
+        RisingIds record_ids(path_, "record"), contents_ids(path_, "contents");
+        const auto step_contents = [&] { return dsc->step() && contents_ids.next(dsc->int64(0)); };
+        bool more = step_contents();
         while (st->step()) {
             read_row(*st, row);
+            record_ids.next(row.id);
             while (more && dsc->int64(0) < row.id)
-                more = dsc->step();
+                more = step_contents();
             const std::string_view contents =
                 more && dsc->int64(0) == row.id ? dsc->text(1) : std::string_view();
             if (in_order)
@@ -368,6 +425,10 @@ void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void
             else
                 visit_counted(WalkedRecord{row, contents});
         }
+        // The contents beyond the last record are swept too: an id out of order there means a record above
+        // was paired with none.
+        while (more)
+            more = step_contents();
         if (in_order) in_order->finish();
         return;
     }
@@ -417,8 +478,9 @@ void Catalogue::walk_contents(const std::function<void(std::int64_t id, std::str
         total = st->step() ? st->int64(0) : 0;
     }
     auto st = prepared("SELECT id, DSC FROM contents ORDER BY id");
+    RisingIds ids(path_, "contents");
     std::int64_t done = 0;
-    while (st->step()) {
+    while (st->step() && ids.next(st->int64(0))) {
         visit(st->int64(0), st->text(1));
         if (progress) progress(++done, total);
     }

@@ -87,6 +87,13 @@ constexpr Row kMessages[] = {
      "c'est le catalogue ouvert"},
     {Msg::unreadable_folder, "msg_unreadable_folder", "this folder cannot be read",
      "lecture de ce dossier impossible"},
+    {Msg::number_taken, "msg_number_taken",
+     "Another program has just given this number to a record; nothing was added, and the list of missing "
+     "numbers is made anew: ",
+     "Un autre programme vient de donner ce numéro à un enregistrement; rien n'a été ajouté, et la liste des "
+     "numéros manquants est refaite: "},
+    {Msg::file_gone, "msg_file_gone", "the catalogue file was deleted or replaced since it was opened",
+     "le fichier catalogue a été supprimé ou remplacé depuis son ouverture"},
 };
 
 constexpr bool rows_follow_keys() {

@@ -51,6 +51,8 @@ enum class Msg {
     cannot_print,
     is_open_catalogue,
     unreadable_folder,
+    number_taken,
+    file_gone,
     Count
 };
 inline constexpr int kMsgCount = static_cast<int>(Msg::Count);
