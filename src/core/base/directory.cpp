@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace ktb {
@@ -39,8 +38,7 @@ EntryType mode_type(mode_t mode) {
 } // namespace
 
 DirectoryError::DirectoryError(const std::string& path, int error)
-    : LocalizedError(Msg::unreadable_folder, QString::fromUtf8(valid_utf8(path)),
-                     QString::fromStdString(std::generic_category().message(error))),
+    : LocalizedError(Msg::unreadable_folder, QString::fromUtf8(valid_utf8(path)), SystemCause{error}),
       path_(path), error_(error) {}
 
 Directory::Directory(const std::string& path, bool follow_link) : path_(path) {

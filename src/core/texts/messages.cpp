@@ -94,6 +94,10 @@ constexpr Row kMessages[] = {
      "numéros manquants est refaite: "},
     {Msg::file_gone, "msg_file_gone", "the catalogue file was deleted or replaced since it was opened",
      "le fichier catalogue a été supprimé ou remplacé depuis son ouverture"},
+    {Msg::permission_denied, "msg_permission_denied", "permission denied", "accès refusé"},
+    {Msg::read_only_disk, "msg_read_only_disk", "the disk is read-only", "le disque est en lecture seule"},
+    {Msg::file_too_large, "msg_file_too_large", "the file is too large for this disk",
+     "le fichier est trop grand pour ce disque"},
 };
 
 constexpr bool rows_follow_keys() {

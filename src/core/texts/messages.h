@@ -53,6 +53,9 @@ enum class Msg {
     unreadable_folder,
     number_taken,
     file_gone,
+    permission_denied,
+    read_only_disk,
+    file_too_large,
     Count
 };
 inline constexpr int kMsgCount = static_cast<int>(Msg::Count);
