@@ -1,5 +1,6 @@
 #include "support/fixtures.h"
 
+#include "core/base/native_path.h"
 #include "core/catalogue/catalogue.h"
 
 #include <QProcess>
@@ -32,7 +33,7 @@ void bind(sql::Statement& st, int index, const QString& v) {
 
 void make_catalogue(const QString& path, const std::vector<RecordSpec>& records) {
     Catalogue::create(path);
-    sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
+    sql::Database db(native_path(path).toStdString(), sql::Database::Mode::ReadWrite);
     sql::Transaction tx(db);
     for (const RecordSpec& r : records) {
         auto st =
@@ -55,7 +56,7 @@ void make_catalogue(const QString& path, const std::vector<RecordSpec>& records)
 }
 
 void exec_sql(const QString& path, const char* sql) {
-    sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
+    sql::Database db(native_path(path).toStdString(), sql::Database::Mode::ReadWrite);
     db.exec(sql);
 }
 
@@ -160,7 +161,7 @@ RecordSpec rec(std::int64_t num, const QString& bas, const QString& cat, const Q
 }
 
 std::vector<RecordSpec> stored_records(const QString& path) {
-    sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
+    sql::Database db(native_path(path).toStdString(), sql::Database::Mode::ReadWrite);
     auto st = db.prepare("SELECT r.NUM, r.BAS, r.CAT, r.CAP, r.DSP, c.DSC, r.SEL FROM record r "
                          "LEFT JOIN contents c ON c.id = r.id ORDER BY r.id");
     auto integer = [&](int col) { return st.isNull(col) ? std::nullopt : std::optional(st.int64(col)); };
@@ -175,7 +176,7 @@ std::vector<RecordSpec> stored_records(const QString& path) {
 }
 
 QByteArray stored_bytes(const QString& path, const char* sql) {
-    sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
+    sql::Database db(native_path(path).toStdString(), sql::Database::Mode::ReadWrite);
     auto st = db.prepare(sql);
     if (!st.step()) return {};
     const sql::Value v = st.value(0);
@@ -184,7 +185,7 @@ QByteArray stored_bytes(const QString& path, const char* sql) {
 }
 
 std::vector<std::int64_t> stored_numbers(const QString& path) {
-    sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
+    sql::Database db(native_path(path).toStdString(), sql::Database::Mode::ReadWrite);
     auto st = db.prepare("SELECT NUM FROM record ORDER BY id");
     std::vector<std::int64_t> out;
     while (st.step())
@@ -193,7 +194,7 @@ std::vector<std::int64_t> stored_numbers(const QString& path) {
 }
 
 std::int64_t count_rows(const QString& path, const char* table) {
-    sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
+    sql::Database db(native_path(path).toStdString(), sql::Database::Mode::ReadWrite);
     auto st = db.prepare((std::string("SELECT COUNT(*) FROM ") + table).c_str());
     return st.step() ? st.int64(0) : -1;
 }

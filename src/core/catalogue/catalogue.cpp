@@ -1,15 +1,18 @@
 #include "core/catalogue/catalogue.h"
 
 #include "core/base/integer.h"
+#include "core/base/native_path.h"
 #include "core/catalogue/engine_error.h"
 #include "core/catalogue/in_view_order.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ktb {
 
@@ -100,12 +103,14 @@ struct Header {
     std::int64_t expected_size = 0; // 0 when the header does not vouch for the size
 };
 
-Header read_header(const QString& path) {
-    QFile f(path);
+Header read_header(const QByteArray& path) {
     Header h;
-    if (!f.open(QIODevice::ReadOnly)) return h;
-    const QByteArray b = f.read(100);
-    if (b.size() < 100) return h;
+    QByteArray b(100, '\0');
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return h;
+    const ssize_t got = ::pread(fd, b.data(), 100, 0);
+    ::close(fd);
+    if (got < 100) return h;
     h.sqlite = std::memcmp(b.constData(), "SQLite format 3", 16) == 0;
     const auto* p = reinterpret_cast<const uchar*>(b.constData());
     const std::uint32_t page_size =
@@ -166,18 +171,20 @@ void validate_field(int pos, const QString& text) {
 Catalogue::Catalogue(QString path, sql::Database db) : path_(std::move(path)), db_(std::move(db)) {}
 
 std::unique_ptr<Catalogue> Catalogue::open(const QString& path) {
-    const QFileInfo fi(path);
-    if (!fi.exists()) throw EngineError(Msg::no_such_file, path);
-    if (!fi.isFile()) throw EngineError(Msg::not_catalogue, path);
-    if (!fi.isReadable()) throw EngineError(Msg::unreadable, path);
-    if (!read_header(path).sqlite) throw EngineError(Msg::not_catalogue, path);
+    // The name is handed to the system as the bytes it stands for, which need not be UTF-8.
+    const QByteArray native = native_path(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) throw EngineError(Msg::no_such_file, path);
+    if (!S_ISREG(st.st_mode)) throw EngineError(Msg::not_catalogue, path);
+    if (::access(native.constData(), R_OK) != 0) throw EngineError(Msg::unreadable, path);
+    if (!read_header(native).sqlite) throw EngineError(Msg::not_catalogue, path);
 
     std::unique_ptr<Catalogue> cat(
-        new Catalogue(path, sql::Database(path.toStdString(), sql::Database::Mode::ReadWrite)));
+        new Catalogue(path, sql::Database(native.toStdString(), sql::Database::Mode::ReadWrite)));
     // The first read lets the engine roll back a change that was cut off part way (a journal left beside the
     // file): only what is still wrong after that is damage.
     const std::int64_t application_id = cat->db_.pragmaInt("application_id");
-    if (read_header(path).expected_size > QFileInfo(path).size())
+    if (::stat(native.constData(), &st) != 0 || read_header(native).expected_size > st.st_size)
         throw EngineError(Msg::damaged, path, QStringLiteral("file cut short"));
     if (application_id != kApplicationId) throw EngineError(Msg::not_catalogue, path);
     if (cat->db_.pragmaInt("user_version") > kLayoutVersion) throw EngineError(Msg::newer_layout, path);
@@ -208,9 +215,11 @@ void Catalogue::check_layout() {
 }
 
 std::unique_ptr<Catalogue> Catalogue::create(const QString& path) {
-    if (QFileInfo::exists(path)) throw EngineError(Msg::file_exists, path);
+    const QByteArray native = native_path(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0) throw EngineError(Msg::file_exists, path);
     try {
-        sql::Database db(path.toStdString(), sql::Database::Mode::Create);
+        sql::Database db(native.toStdString(), sql::Database::Mode::Create);
         // Large pages: a catalogue is mostly long contents texts read whole, and each page read is a system
         // call, so walks over every contents take a fraction of the time they take with small pages.
         db.exec("PRAGMA page_size = 65536;" // kPageSize
@@ -226,8 +235,8 @@ std::unique_ptr<Catalogue> Catalogue::create(const QString& path) {
         return std::unique_ptr<Catalogue>(new Catalogue(path, std::move(db)));
     } catch (...) {
         // A half-made file would later be refused as damaged: nothing is left instead.
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-journal"));
+        ::unlink(native.constData());
+        ::unlink((native + "-journal").constData());
         throw;
     }
 }
