@@ -3,9 +3,12 @@
 #include "core/base/directory.h"
 #include "core/base/text_fold.h"
 
+#include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace ktb {
 
