@@ -181,11 +181,16 @@ std::unique_ptr<Catalogue> Catalogue::open(const QString& path) {
 
     std::unique_ptr<Catalogue> cat(
         new Catalogue(path, sql::Database(native.toStdString(), sql::Database::Mode::ReadWrite)));
-    // The first read lets the engine roll back a change that was cut off part way (a journal left beside the
-    // file): only what is still wrong after that is damage.
-    const std::int64_t application_id = cat->db_.pragmaInt("application_id");
-    if (::stat(native.constData(), &st) != 0 || read_header(native).expected_size > st.st_size)
-        throw EngineError(Msg::damaged, path, QStringLiteral("file cut short"));
+    std::int64_t application_id = 0;
+    {
+        // The first read lets the engine roll back a change that was cut off part way (a journal left beside
+        // the file): only what is still wrong after that is damage. The size is judged while the read holds
+        // the file, so no other program's commit is half written meanwhile.
+        const sql::ReadTransaction reading(cat->db_);
+        application_id = cat->db_.pragmaInt("application_id");
+        if (::stat(native.constData(), &st) != 0 || read_header(native).expected_size > st.st_size)
+            throw EngineError(Msg::damaged, path, QStringLiteral("file cut short"));
+    }
     if (application_id != kApplicationId) throw EngineError(Msg::not_catalogue, path);
     if (cat->db_.pragmaInt("user_version") > kLayoutVersion) throw EngineError(Msg::newer_layout, path);
     cat->check_layout();
