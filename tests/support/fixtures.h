@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 // Lets test failures print Qt's strings readably.
@@ -45,6 +46,11 @@ void exec_sql(const QString& path, const char* sql);
 QByteArray stored_bytes(const QString& path, const char* sql);
 // Count of rows of a table of a catalogue file.
 std::int64_t count_rows(const QString& path, const char* table);
+
+// Writes other ids over those of some rows of a table of a catalogue file, as a damaged disk may: every row
+// of the table sits in its first page, and each id in `changes` (old, new) is below 128, one byte of the
+// page. Fails the test when the table is not so.
+void garble_ids(const QString& path, const char* table, const std::vector<std::pair<int, int>>& changes);
 
 // Caps the size of files this process may write, so that a write fails part way as on a full disk.
 class FileSizeCap {

@@ -425,43 +425,6 @@ TEST(Catalogue, AWalkWithContentsKeepsTheViewsOrderHoweverTheNumbersLie) {
     walks_agree("empty, text and real numbers among them");
 }
 
-// Writes other ids over those of some rows of a table, as a damaged disk may: every row of the table sits in
-// its first page, and each id in `changes` (old, new) is below 128, so it is one byte of the page.
-void garble_ids(const QString& path, const char* table, const std::vector<std::pair<int, int>>& changes) {
-    std::int64_t root = 0, page_size = 0;
-    {
-        sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
-        auto st = db.prepare(
-            (std::string("SELECT rootpage FROM sqlite_master WHERE name = '") + table + "'").c_str());
-        ASSERT_TRUE(st.step());
-        root = st.int64(0);
-        page_size = db.pragmaInt("page_size");
-    }
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek((root - 1) * page_size));
-    QByteArray page = f.read(page_size);
-    const auto byte = [&](qsizetype at) { return static_cast<unsigned char>(page[at]); };
-    ASSERT_EQ(byte(0), 0x0D) << "the rows of " << table << " do not fit in one page";
-    const int cells = byte(3) << 8 | byte(4);
-    int changed = 0;
-    for (int i = 0; i < cells; ++i) {
-        qsizetype at = byte(8 + 2 * i) << 8 | byte(9 + 2 * i);
-        while (byte(at) & 0x80) // the size of the row
-            ++at;
-        ++at;
-        for (const auto& [from, to] : changes)
-            if (byte(at) == from) {
-                page[at] = static_cast<char>(to);
-                ++changed;
-                break;
-            }
-    }
-    ASSERT_EQ(changed, static_cast<int>(changes.size()));
-    ASSERT_TRUE(f.seek((root - 1) * page_size));
-    ASSERT_EQ(f.write(page), page_size);
-}
-
 TEST(Catalogue, AWalkOverIdsOutOfOrderStopsAsDamagedAndChangesNothing) {
     std::vector<RecordSpec> records;
     for (int i = 1; i <= 100; ++i)
