@@ -45,7 +45,12 @@ ReplacingFile::ReplacingFile(const QByteArray& path, QString shown)
     }
     if (exists && S_ISDIR(old.st_mode)) fail(EISDIR);
     if (exists && ::access(target_.constData(), W_OK) != 0) fail(errno);
-    fd_ = ::open(folder_of(target_).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // An unnamed file is given its name through its entry under /proc (linking it by its descriptor needs a
+    // privilege), so without /proc it could not be named at all.
+    if (::access("/proc/self/fd", X_OK) == 0)
+        fd_ = ::open(folder_of(target_).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    else
+        errno = EOPNOTSUPP;
     if (fd_ < 0) {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(errno);
         for (int i = 0; i < kNameTries && fd_ < 0; ++i) {
@@ -86,7 +91,6 @@ void ReplacingFile::write(const char* data, std::size_t size) {
 }
 
 void ReplacingFile::link_beside() {
-    // Linking the open file by its descriptor needs a privilege; its entry under /proc needs none.
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
     for (int i = 0; i < kNameTries; ++i) {
         temp_ = random_name_beside(target_);
