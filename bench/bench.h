@@ -30,7 +30,7 @@ std::int64_t text_lines(const std::string& path);
 // Returns true when it wrote them.
 bool ensure_generated(const std::string& dir, const Shape& shape);
 
-// Reads a settings file of one 100 MB line; returns non-zero when a check failed.
+// Reads a settings file of one 100 MB line and an entry; returns non-zero when a check failed.
 int measure_settings_read(const std::string& dir);
 
 // Times the filter run, Count and Round on `catalogue`, shown in `view`, and prints one line; `grep_s` is

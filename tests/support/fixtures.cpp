@@ -1,11 +1,18 @@
 #include "support/fixtures.h"
 
+#include "core/base/native_path.h"
 #include "core/catalogue/catalogue.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace ktb::test {
 
@@ -28,7 +35,7 @@ void bind(sql::Statement& st, int index, const QString& v) {
 
 void make_catalogue(const QString& path, const std::vector<RecordSpec>& records) {
     Catalogue::create(path);
-    sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
+    sql::Database db(native_path(path).toStdString(), sql::Database::Mode::ReadWrite);
     sql::Transaction tx(db);
     for (const RecordSpec& r : records) {
         auto st =
@@ -51,7 +58,7 @@ void make_catalogue(const QString& path, const std::vector<RecordSpec>& records)
 }
 
 void exec_sql(const QString& path, const char* sql) {
-    sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
+    sql::Database db(native_path(path).toStdString(), sql::Database::Mode::ReadWrite);
     db.exec(sql);
 }
 
@@ -70,6 +77,59 @@ FileSizeCap::~FileSizeCap() {
     const rlimit old{static_cast<rlim_t>(old_cur_), static_cast<rlim_t>(old_max_)};
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, old_handler_);
+}
+
+void garble_ids(const QString& path, const char* table, const std::vector<std::pair<int, int>>& changes) {
+    std::int64_t root = 0, page_size = 0;
+    {
+        sql::Database db(native_path(path).toStdString(), sql::Database::Mode::ReadWrite);
+        auto st = db.prepare(
+            (std::string("SELECT rootpage FROM sqlite_master WHERE name = '") + table + "'").c_str());
+        ASSERT_TRUE(st.step());
+        root = st.int64(0);
+        page_size = db.pragmaInt("page_size");
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((root - 1) * page_size));
+    QByteArray page = f.read(page_size);
+    const auto byte = [&](qsizetype at) { return static_cast<unsigned char>(page[at]); };
+    ASSERT_EQ(byte(0), 0x0D) << "the rows of " << table << " do not fit in one page";
+    const int cells = byte(3) << 8 | byte(4);
+    int changed = 0;
+    for (int i = 0; i < cells; ++i) {
+        qsizetype at = byte(8 + 2 * i) << 8 | byte(9 + 2 * i);
+        while (byte(at) & 0x80) // the size of the row
+            ++at;
+        ++at;
+        for (const auto& [from, to] : changes)
+            if (byte(at) == from) {
+                page[at] = static_cast<char>(to);
+                ++changed;
+                break;
+            }
+    }
+    ASSERT_EQ(changed, static_cast<int>(changes.size()));
+    ASSERT_TRUE(f.seek((root - 1) * page_size));
+    ASSERT_EQ(f.write(page), page_size);
+}
+
+int in_child_process(const std::function<void()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            body();
+        } catch (...) {
+            code = 2;
+        }
+        // No handlers of the parent's run, no flushing of its buffers a second time.
+        std::_Exit(code);
+    }
+    int status = -1;
+    if (pid > 0) ::waitpid(pid, &status, 0);
+    return status;
 }
 
 namespace {
@@ -138,7 +198,7 @@ RecordSpec rec(std::int64_t num, const QString& bas, const QString& cat, const Q
 }
 
 std::vector<RecordSpec> stored_records(const QString& path) {
-    sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
+    sql::Database db(native_path(path).toStdString(), sql::Database::Mode::ReadWrite);
     auto st = db.prepare("SELECT r.NUM, r.BAS, r.CAT, r.CAP, r.DSP, c.DSC, r.SEL FROM record r "
                          "LEFT JOIN contents c ON c.id = r.id ORDER BY r.id");
     auto integer = [&](int col) { return st.isNull(col) ? std::nullopt : std::optional(st.int64(col)); };
@@ -153,7 +213,7 @@ std::vector<RecordSpec> stored_records(const QString& path) {
 }
 
 QByteArray stored_bytes(const QString& path, const char* sql) {
-    sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
+    sql::Database db(native_path(path).toStdString(), sql::Database::Mode::ReadWrite);
     auto st = db.prepare(sql);
     if (!st.step()) return {};
     const sql::Value v = st.value(0);
@@ -162,7 +222,7 @@ QByteArray stored_bytes(const QString& path, const char* sql) {
 }
 
 std::vector<std::int64_t> stored_numbers(const QString& path) {
-    sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
+    sql::Database db(native_path(path).toStdString(), sql::Database::Mode::ReadWrite);
     auto st = db.prepare("SELECT NUM FROM record ORDER BY id");
     std::vector<std::int64_t> out;
     while (st.step())
@@ -171,7 +231,7 @@ std::vector<std::int64_t> stored_numbers(const QString& path) {
 }
 
 std::int64_t count_rows(const QString& path, const char* table) {
-    sql::Database db(path.toStdString(), sql::Database::Mode::ReadWrite);
+    sql::Database db(native_path(path).toStdString(), sql::Database::Mode::ReadWrite);
     auto st = db.prepare((std::string("SELECT COUNT(*) FROM ") + table).c_str());
     return st.step() ? st.int64(0) : -1;
 }

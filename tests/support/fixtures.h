@@ -4,8 +4,10 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 // Lets test failures print Qt's strings readably.
@@ -45,6 +47,11 @@ QByteArray stored_bytes(const QString& path, const char* sql);
 // Count of rows of a table of a catalogue file.
 std::int64_t count_rows(const QString& path, const char* table);
 
+// Writes other ids over those of some rows of a table of a catalogue file, as a damaged disk may: every row
+// of the table sits in its first page, and each id in `changes` (old, new) is below 128, one byte of the
+// page. Fails the test when the table is not so.
+void garble_ids(const QString& path, const char* table, const std::vector<std::pair<int, int>>& changes);
+
 // Caps the size of files this process may write, so that a write fails part way as on a full disk.
 class FileSizeCap {
 public:
@@ -59,6 +66,11 @@ private:
     void (*old_handler_)(int) = nullptr;
     bool ok_ = false;
 };
+
+// Runs `body` in a child process, a copy of this one, and waits for it to end: the status waitpid gives. A
+// child that returns from `body` exits with status 0, one that throws with status 2; it may also kill itself,
+// or be killed, part way.
+int in_child_process(const std::function<void()>& body);
 
 // The text of a PDF file laid out in columns as on the page (pdftotext -layout); pages end with a form feed.
 QString pdf_text(const QString& pdf);

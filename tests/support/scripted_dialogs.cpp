@@ -50,11 +50,12 @@ QString ScriptedDialogs::kindName(Kind kind) {
 }
 
 ScriptedDialogs& ScriptedDialogs::expectMessage(const QString& text, Icon icon, Buttons buttons,
-                                                bool answerOk) {
+                                                bool answerOk, std::function<void()> meanwhile) {
     Step s{Kind::Message, text};
     s.icon = icon;
     s.buttons = buttons;
     s.ok = answerOk;
+    s.meanwhile = std::move(meanwhile);
     steps_.push_back(std::move(s));
     return *this;
 }
@@ -153,6 +154,7 @@ bool ScriptedDialogs::message(const QString& text, Icon icon, Buttons buttons) {
         failures_ << QStringLiteral("message \"%1\" has %2 icon, expected %3")
                          .arg(text, iconName(icon), iconName(s->icon));
     if (s->buttons != buttons) failures_ << QStringLiteral("message \"%1\" has other buttons").arg(text);
+    if (s->meanwhile) s->meanwhile();
     return buttons == Buttons::Ok ? true : s->ok;
 }
 

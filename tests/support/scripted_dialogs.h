@@ -12,7 +12,9 @@ class ScriptedDialogs final : public Dialogs {
 public:
     using ModalScript = std::function<void(QDialog&)>;
 
-    ScriptedDialogs& expectMessage(const QString& text, Icon icon, Buttons buttons, bool answerOk = true);
+    // `meanwhile` runs while the box is shown, as another program may act while the person reads it.
+    ScriptedDialogs& expectMessage(const QString& text, Icon icon, Buttons buttons, bool answerOk = true,
+                                   std::function<void()> meanwhile = {});
     // typed == nullopt answers Cancel.
     ScriptedDialogs& expectInput(const QString& caption, const QString& prompt, std::optional<QString> typed);
     ScriptedDialogs& expectQuery(const QString& caption, const QString& prompt, std::optional<QString> typed);
@@ -64,6 +66,7 @@ private:
         std::optional<QString> answer;
         std::optional<QFont> fontAnswer;
         ModalScript script;
+        std::function<void()> meanwhile;
     };
     std::optional<Step> take(Kind kind, const QString& shown);
     static QString kindName(Kind kind);

@@ -8,7 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace ktb {
@@ -38,32 +38,51 @@ EntryType mode_type(mode_t mode) {
 } // namespace
 
 DirectoryError::DirectoryError(const std::string& path, int error)
-    : LocalizedError(Msg::unreadable_folder, QString::fromUtf8(valid_utf8(path)),
-                     QString::fromStdString(std::generic_category().message(error))),
+    : LocalizedError(Msg::unreadable_folder, QString::fromUtf8(valid_utf8(path)), SystemCause{error}),
       path_(path), error_(error) {}
 
-Directory::Directory(const std::string& path, bool follow_link) : path_(path), dir_(nullptr) {
+Directory::Directory(const std::string& path, bool follow_link) : path_(path) {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
-    const int fd = ::open(path.c_str(), flags);
-    if (fd < 0) throw DirectoryError(path, errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        throw DirectoryError(path, err);
+    take(::open(path.c_str(), flags));
+}
+
+Directory::Directory(int parent, const std::string& name, std::string path) : path_(std::move(path)) {
+    take(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+}
+
+void Directory::take(int fd) {
+    if (fd < 0) throw DirectoryError(path_, errno);
+    // The mount table need not be read: the system marks the root of every mount, a bind mount of a folder
+    // of the same file system included, which the device number alone cannot tell.
+    struct statx stx {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &stx) == 0) {
+        device_ = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+        mount_root_ = (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                      (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    } else {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            const int err = errno;
+            ::close(fd);
+            throw DirectoryError(path_, err);
+        }
+        device_ = st.st_dev;
     }
-    device_ = st.st_dev;
     DIR* d = ::fdopendir(fd);
     if (!d) {
         const int err = errno;
         ::close(fd);
-        throw DirectoryError(path, err);
+        throw DirectoryError(path_, err);
     }
     dir_ = d;
 }
 
 Directory::~Directory() {
     if (dir_) ::closedir(static_cast<DIR*>(dir_));
+}
+
+int Directory::fd() const {
+    return ::dirfd(static_cast<DIR*>(dir_));
 }
 
 std::vector<DirEntry> Directory::read() {

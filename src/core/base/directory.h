@@ -37,20 +37,32 @@ public:
     // Opens the folder `path`; with `follow_link` false a symbolic link in its place is refused, so a walk
     // never leaves the tree it was given. Throws DirectoryError.
     explicit Directory(const std::string& path, bool follow_link = true);
+    // Opens the folder `name` of the folder open as the descriptor `parent`, never through a link. `path` is
+    // its whole path, for the messages alone: the system is given no more than the name, so a tree may nest
+    // deeper than any path the system takes. Throws DirectoryError.
+    Directory(int parent, const std::string& name, std::string path);
     ~Directory();
     Directory(const Directory&) = delete;
     Directory& operator=(const Directory&) = delete;
 
+    // The folder's descriptor, while the folder is open.
+    int fd() const;
     // The file system the folder lies on.
     unsigned long long device() const { return device_; }
+    // True when a file system is mounted on the folder, one of another device or a part of the same one
+    // mounted again elsewhere (a bind mount).
+    bool mount_root() const { return mount_root_; }
     // Every entry in the order the system gives; the type comes from the entry itself wherever the file
     // system gives it, so reading costs no look-up per file. Throws DirectoryError.
     std::vector<DirEntry> read();
 
 private:
+    void take(int fd);
+
     std::string path_;
-    void* dir_; // the system's folder stream
+    void* dir_ = nullptr; // the system's folder stream
     unsigned long long device_ = 0;
+    bool mount_root_ = false;
 };
 
 // The list order: the entry texts compared with the ASCII letters folded to lower case, ties by bytes.

@@ -1,15 +1,18 @@
 #include "core/catalogue/catalogue.h"
 
 #include "core/base/integer.h"
+#include "core/base/native_path.h"
 #include "core/catalogue/engine_error.h"
 #include "core/catalogue/in_view_order.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ktb {
 
@@ -100,12 +103,14 @@ struct Header {
     std::int64_t expected_size = 0; // 0 when the header does not vouch for the size
 };
 
-Header read_header(const QString& path) {
-    QFile f(path);
+Header read_header(const QByteArray& path) {
     Header h;
-    if (!f.open(QIODevice::ReadOnly)) return h;
-    const QByteArray b = f.read(100);
-    if (b.size() < 100) return h;
+    QByteArray b(100, '\0');
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return h;
+    const ssize_t got = ::pread(fd, b.data(), 100, 0);
+    ::close(fd);
+    if (got < 100) return h;
     h.sqlite = std::memcmp(b.constData(), "SQLite format 3", 16) == 0;
     const auto* p = reinterpret_cast<const uchar*>(b.constData());
     const std::uint32_t page_size =
@@ -116,6 +121,29 @@ Header read_header(const QString& path) {
         h.expected_size = std::int64_t(page_size) * pages;
     return h;
 }
+
+// The ids of a table swept in storage order, which a walk trusts to rise: it pairs each record with its
+// contents by following both tables side by side. A damaged table whose ids do not rise would pair records
+// with the wrong contents, or with none, so the walk stops there as on any damaged page.
+class RisingIds {
+public:
+    RisingIds(const QString& path, const char* table) : path_(path), table_(table) {}
+    // Always true; throws when `id` does not rise above the last one.
+    bool next(std::int64_t id) {
+        if (any_ && id <= last_)
+            throw EngineError(Msg::damaged, path_,
+                              QStringLiteral("%1: %2 > %3").arg(QLatin1String(table_)).arg(last_).arg(id));
+        last_ = id;
+        any_ = true;
+        return true;
+    }
+
+private:
+    const QString& path_;
+    const char* table_;
+    std::int64_t last_ = 0;
+    bool any_ = false;
+};
 
 } // namespace
 
@@ -143,18 +171,33 @@ void validate_field(int pos, const QString& text) {
 Catalogue::Catalogue(QString path, sql::Database db) : path_(std::move(path)), db_(std::move(db)) {}
 
 std::unique_ptr<Catalogue> Catalogue::open(const QString& path) {
-    const QFileInfo fi(path);
-    if (!fi.exists()) throw EngineError(Msg::no_such_file, path);
-    if (!fi.isFile()) throw EngineError(Msg::not_catalogue, path);
-    if (!fi.isReadable()) throw EngineError(Msg::unreadable, path);
-    const Header header = read_header(path);
-    if (!header.sqlite) throw EngineError(Msg::not_catalogue, path);
-    if (header.expected_size > fi.size())
-        throw EngineError(Msg::damaged, path, QStringLiteral("file cut short"));
+    // The name is handed to the system as the bytes it stands for, which need not be UTF-8.
+    const QByteArray native = native_path(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) throw EngineError(Msg::no_such_file, path);
+    if (!S_ISREG(st.st_mode)) throw EngineError(Msg::not_catalogue, path);
+    if (::access(native.constData(), R_OK) != 0) throw EngineError(Msg::unreadable, path);
+    if (!read_header(native).sqlite) throw EngineError(Msg::not_catalogue, path);
 
     std::unique_ptr<Catalogue> cat(
-        new Catalogue(path, sql::Database(path.toStdString(), sql::Database::Mode::ReadWrite)));
-    if (cat->db_.pragmaInt("application_id") != kApplicationId) throw EngineError(Msg::not_catalogue, path);
+        new Catalogue(path, sql::Database(native.toStdString(), sql::Database::Mode::ReadWrite)));
+    std::int64_t application_id = 0;
+    const auto cut_short = [&] {
+        return ::stat(native.constData(), &st) != 0 || read_header(native).expected_size > st.st_size;
+    };
+    try {
+        // The first read lets the engine roll back a change that was cut off part way (a journal left beside
+        // the file): only what is still wrong after that is damage. The size is judged while the read holds
+        // the file, so no other program's commit is half written meanwhile.
+        const sql::ReadTransaction reading(cat->db_);
+        application_id = cat->db_.pragmaInt("application_id");
+        if (cut_short()) throw EngineError(Msg::damaged, path, QStringLiteral("file cut short"));
+    } catch (const EngineError&) {
+        // A file cut short often fails the engine's first read already; the cause is then said plainly.
+        if (cut_short()) throw EngineError(Msg::damaged, path, QStringLiteral("file cut short"));
+        throw;
+    }
+    if (application_id != kApplicationId) throw EngineError(Msg::not_catalogue, path);
     if (cat->db_.pragmaInt("user_version") > kLayoutVersion) throw EngineError(Msg::newer_layout, path);
     cat->check_layout();
     return cat;
@@ -183,9 +226,11 @@ void Catalogue::check_layout() {
 }
 
 std::unique_ptr<Catalogue> Catalogue::create(const QString& path) {
-    if (QFileInfo::exists(path)) throw EngineError(Msg::file_exists, path);
+    const QByteArray native = native_path(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0) throw EngineError(Msg::file_exists, path);
     try {
-        sql::Database db(path.toStdString(), sql::Database::Mode::Create);
+        sql::Database db(native.toStdString(), sql::Database::Mode::Create);
         // Large pages: a catalogue is mostly long contents texts read whole, and each page read is a system
         // call, so walks over every contents take a fraction of the time they take with small pages.
         db.exec("PRAGMA page_size = 65536;" // kPageSize
@@ -201,8 +246,8 @@ std::unique_ptr<Catalogue> Catalogue::create(const QString& path) {
         return std::unique_ptr<Catalogue>(new Catalogue(path, std::move(db)));
     } catch (...) {
         // A half-made file would later be refused as damaged: nothing is left instead.
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-journal"));
+        ::unlink(native.constData());
+        ::unlink((native + "-journal").constData());
         throw;
     }
 }
@@ -224,6 +269,7 @@ Catalogue::Prepared Catalogue::prepared(const char* sql) {
 }
 
 std::vector<Row> Catalogue::rows(ViewKind kind, std::int64_t key) {
+    db_.require_in_place();
     auto st = prepared(view_select(kind));
     if (kind == ViewKind::Single) st->bind(1, key);
     std::vector<Row> out;
@@ -292,6 +338,34 @@ std::int64_t Catalogue::insert(const FieldChanges& values) {
     return id;
 }
 
+Catalogue::Added Catalogue::add_numbered(std::optional<std::int64_t> wanted) {
+    sql::Transaction tx(db_);
+    Added added;
+    if (wanted) {
+        auto st = prepared("SELECT 1 FROM record WHERE NUM = ?1 LIMIT 1");
+        st->bind(1, *wanted);
+        if (st->step()) throw NumberTaken(*wanted);
+        added.num = *wanted;
+    } else {
+        // A number another tool wrote as text is no number at all.
+        auto st = prepared("SELECT MAX(NUM) FROM record WHERE typeof(NUM) = 'integer'");
+        const std::int64_t last =
+            st->step() && st->isInteger(0) ? std::max<std::int64_t>(st->int64(0), 0) : 0;
+        if (last >= kInt32Max) throw EngineError(Msg::no_number_left, path_);
+        added.num = last + 1;
+    }
+    if (added.num < kInt32Min || added.num > kInt32Max)
+        throw LocalizedError(Msg::not_integer, QString::number(added.num));
+    {
+        auto st = prepared("INSERT INTO record (NUM, SEL) VALUES (?1, 1)");
+        st->bind(1, added.num);
+        st->step();
+        added.id = db_.lastInsertId();
+    }
+    tx.commit();
+    return added;
+}
+
 void Catalogue::update(std::int64_t id, const StoredRecord& original, const FieldChanges& changes) {
     std::string sets;
     for (int i = 0; i < kFieldCount; ++i) {
@@ -356,11 +430,14 @@ void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void
         if (kind != ViewKind::FullUnordered) in_order.emplace(view_ids(kind), visit_counted, lookup);
         auto st = prepared(storage_order_select(kind));
         auto dsc = prepared("SELECT id, DSC FROM contents ORDER BY id");
-        bool more = dsc->step();
+        RisingIds record_ids(path_, "record"), contents_ids(path_, "contents");
+        const auto step_contents = [&] { return dsc->step() && contents_ids.next(dsc->int64(0)); };
+        bool more = step_contents();
         while (st->step()) {
             read_row(*st, row);
+            record_ids.next(row.id);
             while (more && dsc->int64(0) < row.id)
-                more = dsc->step();
+                more = step_contents();
             const std::string_view contents =
                 more && dsc->int64(0) == row.id ? dsc->text(1) : std::string_view();
             if (in_order)
@@ -368,6 +445,10 @@ void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void
             else
                 visit_counted(WalkedRecord{row, contents});
         }
+        // The contents beyond the last record are swept too: an id out of order there means a record above
+        // was paired with none.
+        while (more)
+            more = step_contents();
         if (in_order) in_order->finish();
         return;
     }
@@ -417,8 +498,9 @@ void Catalogue::walk_contents(const std::function<void(std::int64_t id, std::str
         total = st->step() ? st->int64(0) : 0;
     }
     auto st = prepared("SELECT id, DSC FROM contents ORDER BY id");
+    RisingIds ids(path_, "contents");
     std::int64_t done = 0;
-    while (st->step()) {
+    while (st->step() && ids.next(st->int64(0))) {
         visit(st->int64(0), st->text(1));
         if (progress) progress(++done, total);
     }

@@ -3,6 +3,7 @@
 // that reads or changes records goes through here.
 #include "core/catalogue/record.h"
 #include "core/catalogue/sqlite.h"
+#include "core/texts/localized_error.h"
 
 #include <QString>
 #include <functional>
@@ -79,6 +80,15 @@ public:
 
     // Adds a record holding `values` (unset fields empty) and returns its id.
     std::int64_t insert(const FieldChanges& values);
+    // Adds a new record, its selection mark set, numbered `wanted` or, without one, one more than the highest
+    // number stored. The number is chosen, or checked, and the record added in one transaction that holds the
+    // file throughout: another program adding at the same moment waits, then takes the next number. Throws
+    // NumberTaken, storing nothing, when a record carries `wanted` by then.
+    struct Added {
+        std::int64_t id = 0;
+        std::int64_t num = 0;
+    };
+    Added add_numbered(std::optional<std::int64_t> wanted);
     // Writes the changed fields of record `id`, provided it is still stored as `original`; otherwise nothing
     // is written and the error says that another program changed or deleted it.
     void update(std::int64_t id, const StoredRecord& original, const FieldChanges& changes);
@@ -111,6 +121,17 @@ private:
     QString path_;
     sql::Database db_;
     std::map<std::string, std::unique_ptr<sql::Statement>, std::less<>> statements_;
+};
+
+// The number asked for a new record is carried by a record already, stored meanwhile by another program.
+class NumberTaken : public LocalizedError {
+public:
+    explicit NumberTaken(std::int64_t num)
+        : LocalizedError(Msg::number_taken, QString::number(num)), num_(num) {}
+    std::int64_t num() const { return num_; }
+
+private:
+    std::int64_t num_;
 };
 
 // Checks a value typed for a field as the engine stores it; throws an error naming the field when it does

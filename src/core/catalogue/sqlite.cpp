@@ -77,6 +77,8 @@ void Database::close() noexcept {
 }
 
 void Database::fail(int rc) const {
+    // The engine's words for a file gone ("readonly database") would only mislead.
+    if (rc == SQLITE_READONLY_DBMOVED) throw EngineError(Msg::file_gone, q(path_));
     const QString detail =
         db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
     throw EngineError(key_of(rc), q(path_), detail);
@@ -85,6 +87,13 @@ void Database::fail(int rc) const {
 void Database::exec(const char* sql) {
     const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) fail(rc);
+}
+
+void Database::require_in_place() const {
+    // The engine itself notices only when it comes to write, and then says the file is read-only.
+    int moved = 0;
+    if (db_ && sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+        fail(SQLITE_READONLY_DBMOVED);
 }
 
 Statement Database::prepare(const char* sql) {
@@ -193,6 +202,7 @@ std::string savepoint(const char* verb, int level) {
 } // namespace
 
 Transaction::Transaction(Database& db) : db_(db), level_(db.depth_) {
+    if (level_ == 0) db_.require_in_place();
     db_.exec(level_ == 0 ? "BEGIN IMMEDIATE" : savepoint("SAVEPOINT", level_).c_str());
     ++db_.depth_;
 }
@@ -215,7 +225,10 @@ void Transaction::commit() {
 }
 
 ReadTransaction::ReadTransaction(Database& db) : db_(db), own_(sqlite3_get_autocommit(db.handle()) != 0) {
-    if (own_) db_.exec("BEGIN");
+    if (own_) {
+        db_.require_in_place();
+        db_.exec("BEGIN");
+    }
 }
 
 ReadTransaction::~ReadTransaction() {

@@ -38,6 +38,9 @@ public:
     std::int64_t pragmaInt(const char* name);
     const std::string& path() const { return path_; }
     sqlite3* handle() const { return db_; }
+    // Raises an engine error when the file was deleted, moved or replaced since it was opened: the connection
+    // would go on reading the old file and refuse, as read-only, to write it.
+    void require_in_place() const;
     // Raises the engine error that SQLite's result code `rc` stands for.
     [[noreturn]] void fail(int rc) const;
 

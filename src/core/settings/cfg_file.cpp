@@ -3,8 +3,12 @@
 #include "core/base/integer.h"
 #include "core/base/text_fold.h"
 
+#include "core/base/native_path.h"
+#include "core/base/replacing_file.h"
+
 #include <QFile>
-#include <QSaveFile>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <limits>
 #include <stdexcept>
@@ -16,6 +20,9 @@ namespace {
 
 const QString kDefaultLanguage = QStringLiteral("US");
 constexpr qsizetype kRoundWidth = 80; // the threshold is read from at most this many characters
+// No line of the file needs more: a path the system takes, its two numbers and room to spare. A longer line
+// is passed over as it is read, so a huge file costs no more memory than this.
+constexpr qsizetype kLongestLine = 64 * 1024;
 
 std::optional<std::int32_t> int32_of(QStringView text) {
     if (const auto v = parse_integer(text)) return static_cast<std::int32_t>(*v);
@@ -57,11 +64,13 @@ CfgEntry parse_entry(QStringView line) {
     return e;
 }
 
-// Takes one line: the first of the file is the language, every later one an entry.
-void take_line(Settings& s, bool& first, QByteArrayView bytes) {
-    const QString line = QString::fromUtf8(bytes);
+// Takes one line: the first of the file is the language, every later one an entry. A line too long to be
+// either counts, as a language unknown or an entry without a path.
+void take_line(Settings& s, bool& first, QByteArrayView bytes, bool too_long) {
+    // A path is bytes, and need not be UTF-8: it is kept whole to be opened and written back.
+    const QString line = too_long ? QString() : path_from_native(bytes);
     if (first) {
-        s.lng_code = line;
+        s.lng_code = too_long ? kDefaultLanguage : line;
         first = false;
     } else {
         s.cfg_entries.push_back(parse_entry(line));
@@ -80,7 +89,16 @@ Settings read_cfg(QIODevice& in) {
     Settings s;
     bool first = true;
     QByteArray pending;    // the line being read, which a chunk may end part way
+    bool too_long = false; // the line being read is past kLongestLine, and no more of it is kept
     bool after_cr = false; // a LF right after a CR ends no further line
+    const auto keep = [&](const char* from, qsizetype size) {
+        if (too_long || pending.size() + size > kLongestLine) {
+            too_long = true;
+            pending.clear();
+        } else {
+            pending.append(from, size);
+        }
+    };
     char chunk[65536];
     for (;;) {
         const qint64 got = in.read(chunk, sizeof chunk);
@@ -95,28 +113,31 @@ Settings read_cfg(QIODevice& in) {
         for (qsizetype i = 0; i < got; ++i) {
             const char c = chunk[i];
             if (c != '\r' && c != '\n') continue;
-            if (c == '\n' && after_cr && i == start && pending.isEmpty()) {
+            if (c == '\n' && after_cr && i == start && pending.isEmpty() && !too_long) {
                 start = i + 1;
                 after_cr = false;
                 continue;
             }
-            pending.append(chunk + start, i - start);
-            take_line(s, first, pending);
+            keep(chunk + start, i - start);
+            take_line(s, first, pending, too_long);
             pending.clear();
+            too_long = false;
             start = i + 1;
             after_cr = c == '\r';
         }
         if (start < got) after_cr = false;
-        pending.append(chunk + start, static_cast<qsizetype>(got) - start);
+        keep(chunk + start, static_cast<qsizetype>(got) - start);
     }
     // A last line without its line end still counts; a final line end adds nothing.
-    if (!pending.isEmpty()) take_line(s, first, pending);
+    if (!pending.isEmpty() || too_long) take_line(s, first, pending, too_long);
     return s;
 }
 
 Settings read_cfg(const QString& cfg_file) {
-    QFile f(cfg_file);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    const int fd = ::open(native_path(cfg_file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) ::close(fd);
         Settings s;
         s.lng_code = kDefaultLanguage;
         return s;
@@ -125,26 +146,16 @@ Settings read_cfg(const QString& cfg_file) {
 }
 
 void write_cfg(const QString& cfg_file, const Settings& s) {
-    QSaveFile f(cfg_file);
-    const auto fail = [&](const QString& cause) {
-        throw std::runtime_error(
-            QStringLiteral("cannot write the settings file %1: %2").arg(cfg_file, cause).toStdString());
-    };
-    // Unbuffered, so that a short write shows here rather than being passed over when the buffer is flushed.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail(f.errorString());
-    QByteArray out = s.lng_code.toUtf8() + "\r\n";
+    QByteArray out = native_path(s.lng_code) + "\r\n";
     for (const CfgEntry& e : s.cfg_entries) {
         if (e.cfg_base.isEmpty()) continue;
-        out += e.cfg_base.toUtf8() + ' ' + QByteArray::number(e.cfg_unit) + ' ' +
+        out += native_path(e.cfg_base) + ' ' + QByteArray::number(e.cfg_unit) + ' ' +
                QByteArray::number(e.cfg_round) + "\r\n";
     }
-    // A short write is retried: the call after it is the one that reports the cause (disk full, ...).
-    for (qsizetype done = 0; done < out.size();) {
-        const qint64 n = f.write(out.constData() + done, out.size() - done);
-        if (n <= 0) fail(f.errorString());
-        done += static_cast<qsizetype>(n);
-    }
-    if (!f.commit()) fail(f.errorString());
+    ReplacingFile f(native_path(cfg_file), cfg_file);
+    f.write(out.constData(), static_cast<std::size_t>(out.size()));
+    // The settings are all the program keeps of its own: on the disk before they replace the old ones.
+    f.commit(true);
 }
 
 int find_cfg_entry(const Settings& s, const QString& path) {

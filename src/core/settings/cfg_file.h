@@ -30,13 +30,15 @@ struct Settings {
 
 // Reads the settings file; a missing or unopenable file gives lng_code "US" and no entries.
 Settings read_cfg(const QString& cfg_file);
-// Reads settings from an open device, in one pass whatever its size. A line ends at CR LF, LF or a CR
-// alone. A read error keeps every line completed before it; when the language line itself is cut short,
-// lng_code is "US".
+// Reads settings from an open device, in one pass and in bounded memory whatever its size. A line ends at
+// CR LF, LF or a CR alone. A line longer than any the file needs is passed over: as the language line it
+// reads "US", as an entry line an entry without a path. A read error keeps every line completed before it;
+// when the language line itself is cut short, lng_code is "US". Paths are read as bytes (path_from_native).
 Settings read_cfg(QIODevice& in);
 
-// Writes lng_code, then every entry with a non-empty cfg_base. The file is replaced whole or not at all;
-// throws std::runtime_error naming the file and the cause on failure.
+// Writes lng_code, then every entry with a non-empty cfg_base, each path as the bytes it was read from. The
+// file is replaced whole or not at all, and a failure or a kill leaves nothing beside it; throws a
+// LocalizedError naming the file and the cause on failure.
 void write_cfg(const QString& cfg_file, const Settings& s);
 
 // 1-based number of the last entry whose cfg_base equals path, letters a-z and A-Z compared without

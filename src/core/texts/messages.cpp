@@ -284,6 +284,17 @@ constexpr Row kMessages[] = {
     {Msg::cli_standard_output, "msg_cli_standard_output", "standard output", "sortie standard"},
     {Msg::no_match, "msg_no_match", "No record meets these criteria; the selection stays as it was",
      "Aucun enregistrement ne répond à ces critères; la sélection reste telle qu'elle était"},
+    {Msg::number_taken, "msg_number_taken",
+     "Another program has just given this number to a record; nothing was added, and the list of missing "
+     "numbers is made anew: ",
+     "Un autre programme vient de donner ce numéro à un enregistrement; rien n'a été ajouté, et la liste des "
+     "numéros manquants est refaite: "},
+    {Msg::file_gone, "msg_file_gone", "the catalogue file was deleted or replaced since it was opened",
+     "le fichier catalogue a été supprimé ou remplacé depuis son ouverture"},
+    {Msg::permission_denied, "msg_permission_denied", "permission denied", "accès refusé"},
+    {Msg::read_only_disk, "msg_read_only_disk", "the disk is read-only", "le disque est en lecture seule"},
+    {Msg::file_too_large, "msg_file_too_large", "the file is too large for this disk",
+     "le fichier est trop grand pour ce disque"},
 };
 
 constexpr bool rows_follow_keys() {

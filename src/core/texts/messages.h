@@ -76,6 +76,11 @@ enum class Msg {
     cli_sound,
     cli_standard_output,
     no_match,
+    number_taken,
+    file_gone,
+    permission_denied,
+    read_only_disk,
+    file_too_large,
     Count
 };
 inline constexpr int kMsgCount = static_cast<int>(Msg::Count);

@@ -57,51 +57,60 @@ void RecordCommands::edit_single(std::int64_t id) {
     }
 }
 
+namespace {
+// The numbers of a view that read as integers: a number another tool wrote as text is no number at all.
+std::vector<std::int64_t> view_numbers(const Query& view) {
+    std::vector<std::int64_t> nums;
+    nums.reserve(static_cast<std::size_t>(view.recordCount()));
+    for (int i = 0; i < view.recordCount(); ++i)
+        if (const auto& n = view.row(i).num) nums.push_back(*n);
+    return nums;
+}
+} // namespace
+
 void RecordCommands::mnu_addClick() {
     OpenCatalogue& oc = session_.catalogue();
     Query& q = oc.cursor();
     Dialogs& d = session_.dialogs();
     oc.open_full_view(true);
-    // The highest number that reads as an integer: a number another tool wrote as text sorts after every
-    // integer and is no number at all.
-    std::int64_t last = 0;
-    std::vector<std::int64_t> nums;
-    nums.reserve(static_cast<std::size_t>(q.recordCount()));
-    for (int i = 0; i < q.recordCount(); ++i)
-        if (const auto& n = q.row(i).num) {
-            nums.push_back(*n);
-            last = std::max(last, *n);
-        }
     if (!q.isEmpty()) q.last();
-    std::int64_t number = last + 1;
+    // Without a number picked, the catalogue gives the one after its highest when the record is stored: a
+    // number chosen now could be taken by another program before then.
+    std::optional<std::int64_t> picked;
     if (d.message(session_.msg(Msg::ask_missing), Icon::Confirmation, Buttons::OkCancel)) {
         Tfrm_seekn& seekn = *frm_seekn_;
-        if (seekn.listEmpty()) seekn.fill(missing_numbers(std::move(nums)));
+        if (seekn.listEmpty()) seekn.fill(missing_numbers(view_numbers(q)));
         if (seekn.listEmpty()) {
             d.message(session_.msg(Msg::no_missing), Icon::Information, Buttons::Ok);
         } else {
             seekn.seekn_choice = 0;
             seekn.selectFirst();
             d.showModal(seekn);
-            if (seekn.seekn_choice != 0) number = seekn.seekn_choice;
+            if (seekn.seekn_choice != 0) picked = seekn.seekn_choice;
         }
     }
-    if (number > kInt32Max) throw LocalizedError(Msg::no_number_left, oc.catalogue().path());
+
+    // Refused here already when the view shows it, so the window stays where it is.
+    const std::vector<std::int64_t> nums = view_numbers(q);
+    if (!picked && std::any_of(nums.begin(), nums.end(), [](std::int64_t n) { return n >= kInt32Max; }))
+        throw LocalizedError(Msg::no_number_left, oc.catalogue().path());
 
     oc.open_full_view(false);
-    q.last();
-    q.insert();
-    q.setInteger(SEL, 1);
-    q.setInteger(NUM, number);
+    Catalogue::Added added;
     try {
-        q.post();
+        added = oc.catalogue().add_numbered(picked);
+    } catch (const NumberTaken& e) {
+        // The list was made before another program's Add: it is made anew, and nothing is stored.
+        oc.open_full_view(true);
+        frm_seekn_->fill(missing_numbers(view_numbers(q)));
+        d.message(e.text(session_.language()), Icon::Warning, Buttons::Ok);
+        return;
     } catch (...) {
-        // Nothing was stored: the window goes back to browsing rather than stay in a half-made record.
-        q.cancel();
+        // Nothing was stored: the window goes back to browsing.
         oc.open_full_view(true);
         throw;
     }
-    edit_single(q.rowId());
+    edit_single(added.id);
 }
 
 void RecordCommands::mnu_modClick() {

@@ -70,6 +70,7 @@ void Tfrm_seekn::fill(const std::vector<std::int64_t>& numbers) {
     texts.reserve(static_cast<qsizetype>(numbers.size()));
     for (auto n : numbers)
         texts << QString::number(n);
+    lst_seekn_->clear();
     lst_seekn_->addItems(texts);
 }
 

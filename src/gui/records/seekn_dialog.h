@@ -21,6 +21,7 @@ public:
     Tfrm_seekn(Session& session, QWidget& parent);
 
     bool listEmpty() const;
+    // The list holds these numbers, and nothing else.
     void fill(const std::vector<std::int64_t>& numbers);
     QStringList entries() const;
     void selectFirst();

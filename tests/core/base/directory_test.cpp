@@ -66,6 +66,8 @@ TEST(Directory, ReadsEveryEntryWithFoldersInBracketsAndLinksAsTheirOwnNames) {
                                                              {"plain.txt", false}};
     EXPECT_EQ(got, expected);
     EXPECT_EQ(names[2], "bad\xFFname"); // the name to open it by stays as stored
+    // Qt's removal of the folder passes over a name that is not UTF-8.
+    ::unlink(bad.c_str());
 }
 
 TEST(Directory, AFolderThatCannotBeOpenedRaisesItsPathAndReason) {

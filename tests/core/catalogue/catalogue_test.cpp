@@ -4,8 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <random>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace ktb::test {
@@ -15,6 +20,14 @@ void put_file(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// A record as Add stores it: its number and its selection mark.
+RecordSpec added(std::int64_t num) {
+    RecordSpec r;
+    r.num = num;
+    r.sel = 1;
+    return r;
 }
 
 Msg refusal(const QString& path) {
@@ -142,6 +155,132 @@ TEST(Catalogue, NewThatFailsPartWayLeavesNoFile) {
         ADD_FAILURE() << "an existing file was made anew";
     } catch (const EngineError& e) {
         EXPECT_EQ(e.key(), Msg::file_exists);
+    }
+}
+
+// The size of the file its header vouches for, as the engine writes it at the start of a commit.
+std::int64_t header_size(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray h = f.read(100);
+    if (h.size() < 100) return -1;
+    const auto* p = reinterpret_cast<const uchar*>(h.constData());
+    const std::int64_t page = p[16] << 8 | p[17];
+    const std::int64_t pages = std::int64_t(p[28]) << 24 | p[29] << 16 | p[30] << 8 | p[31];
+    return (page == 1 ? 65536 : page) * pages;
+}
+
+TEST(Catalogue, ACommitKilledWhileTheFileGrowsIsRolledBackAtTheNextOpen) {
+    TempDir dir;
+    const QString path = dir.file("grows.db");
+    std::vector<RecordSpec> records;
+    // Many pages, so that the journal of the few the commit changes stays well below the file's size.
+    for (int i = 1; i <= 40; ++i)
+        records.push_back(rec(i, QStringLiteral("disk %1").arg(i), {},
+                              QStringLiteral("docs\\a%1.txt\r\n").arg(i).repeated(3000)));
+    make_catalogue(path, records);
+    const qint64 size_before = QFileInfo(path).size();
+
+    // The child dies as soon as the commit writes past the file's end: the header, written first, already
+    // counts the pages that never came.
+    const int status = in_child_process([&] {
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        std::signal(SIGXFSZ, SIG_DFL);
+        auto cat = Catalogue::open(path);
+        const rlimit cap{static_cast<rlim_t>(size_before), RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &cap);
+        FieldChanges values;
+        values[NUM] = QStringLiteral("41");
+        values[DSC] = QString(400'000, u'x');
+        cat->insert(values);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral("-journal")));
+    ASSERT_GT(header_size(path), QFileInfo(path).size());
+
+    std::unique_ptr<Catalogue> cat;
+    ASSERT_NO_THROW(cat = Catalogue::open(path));
+    EXPECT_EQ(cat->rows(ViewKind::FullUnordered).size(), records.size());
+    EXPECT_EQ(header_size(path), QFileInfo(path).size());
+    cat->insert({QStringLiteral("41")});
+    cat.reset();
+    EXPECT_EQ(stored_bytes(path, "PRAGMA quick_check"), "ok");
+    RecordSpec plain;
+    plain.num = 41;
+    records.push_back(plain);
+    EXPECT_EQ(stored_records(path), records);
+}
+
+TEST(Catalogue, AddingWaitsForAnotherWriterThenTakesTheNumberAfterItsRecord) {
+    TempDir dir;
+    const QString path = dir.file("two.db");
+    make_catalogue(path, numbered({1, 2}));
+    auto cat = Catalogue::open(path);
+    sql::Database other(path.toStdString(), sql::Database::Mode::ReadWrite);
+    other.exec("BEGIN IMMEDIATE; INSERT INTO record (NUM) VALUES (3)");
+    // The other program stores its record while this one waits for the file.
+    struct Waiting {
+        sql::Database& other;
+        int calls = 0;
+    } waiting{other};
+    sqlite3_busy_handler(
+        cat->db().handle(),
+        [](void* arg, int) {
+            auto* w = static_cast<Waiting*>(arg);
+            if (w->calls++ == 0) w->other.exec("COMMIT");
+            return 1;
+        },
+        &waiting);
+    EXPECT_EQ(cat->add_numbered(std::nullopt).num, 4);
+    EXPECT_EQ(waiting.calls, 1);
+    try {
+        cat->add_numbered(3);
+        ADD_FAILURE() << "a number taken was given again";
+    } catch (const NumberTaken& e) {
+        EXPECT_EQ(e.num(), 3);
+    }
+    EXPECT_EQ(cat->add_numbered(7).num, 7);
+    std::vector<RecordSpec> want = numbered({1, 2});
+    RecordSpec theirs;
+    theirs.num = 3;
+    want.insert(want.end(), {theirs, added(4), added(7)});
+    EXPECT_EQ(stored_records(path), want);
+}
+
+TEST(Catalogue, AFileDeletedOrReplacedSinceItWasOpenedIsSaidToBeGone) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> act;
+    };
+    const Case cases[] = {
+        {"deleted", [](const QString& p) { QFile::remove(p); }},
+        {"moved", [](const QString& p) { QFile::rename(p, p + QStringLiteral(".old")); }},
+        {"replaced",
+         [](const QString& p) {
+             make_catalogue(p + QStringLiteral(".new"), numbered({7}));
+             ::rename(QFile::encodeName(p + QStringLiteral(".new")).constData(),
+                      QFile::encodeName(p).constData());
+         }},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const QString path = dir.file("gone.db");
+        make_catalogue(path, numbered({1, 2}, 1));
+        auto cat = Catalogue::open(path);
+        c.act(path);
+        const auto gone = [&](const std::function<void()>& run, const char* what) {
+            try {
+                run();
+                ADD_FAILURE() << c.name << ", " << what << ": went on with a file that is gone";
+            } catch (const EngineError& e) {
+                EXPECT_EQ(e.key(), Msg::file_gone) << c.name << ", " << what << ": " << e.what();
+                EXPECT_EQ(e.subject(), path) << c.name;
+            }
+        };
+        gone([&] { cat->rows(ViewKind::FullOrdered); }, "view");
+        gone([&] { cat->walk(ViewKind::Selection, true, [](const WalkedRecord&) {}); }, "walk");
+        gone([&] { cat->insert({QStringLiteral("3")}); }, "insert");
     }
 }
 
@@ -284,6 +423,52 @@ TEST(Catalogue, AWalkWithContentsKeepsTheViewsOrderHoweverTheNumbersLie) {
                    "UPDATE record SET NUM = 'n' || id WHERE id IN (7, 200);"
                    "UPDATE record SET NUM = 2.5 WHERE id = 9;");
     walks_agree("empty, text and real numbers among them");
+}
+
+TEST(Catalogue, AWalkOverIdsOutOfOrderStopsAsDamagedAndChangesNothing) {
+    std::vector<RecordSpec> records;
+    for (int i = 1; i <= 100; ++i)
+        records.push_back(rec(i, {}, {}, QStringLiteral("docs\\file%1.txt").arg(i), 1));
+    struct Case {
+        const char* table;
+        std::vector<std::pair<int, int>> changes;
+    };
+    const Case cases[] = {
+        {"contents", {{40, 90}}},           // the contents of 41 to 89 would seem to be missing
+        {"contents", {{40, 90}, {70, 20}}}, // two, one of them back
+        {"contents", {{99, 30}}},           // beyond the last record but one
+        {"record", {{40, 90}}},
+        {"record", {{60, 3}}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const QString path = dir.file("garbled.db");
+        make_catalogue(path, records);
+        garble_ids(path, c.table, c.changes);
+        ASSERT_NE(stored_bytes(path, "PRAGMA quick_check").indexOf("out of order"), -1) << c.table;
+        const QByteArray before = stored_bytes(path, "SELECT group_concat(SEL) FROM record");
+        auto cat = Catalogue::open(path);
+        const auto damaged = [&](const std::function<void()>& run, const char* what) {
+            try {
+                run();
+                ADD_FAILURE() << c.table << ", " << what << ": the walk ended as if whole";
+            } catch (const EngineError& e) {
+                EXPECT_EQ(e.key(), Msg::damaged) << c.table << ", " << what << ": " << e.what();
+            }
+        };
+        for (const ViewKind kind : {ViewKind::FullOrdered, ViewKind::FullUnordered, ViewKind::Selection})
+            damaged([&] { cat->walk(kind, true, [](const WalkedRecord&) {}); }, "walk");
+        damaged(
+            [&] {
+                cat->update_all(ViewKind::FullUnordered, SEL, true, [](const WalkedRecord& r) {
+                    return std::optional<std::int64_t>(r.contents.empty());
+                });
+            },
+            "filter");
+        EXPECT_EQ(stored_bytes(path, "SELECT group_concat(SEL) FROM record"), before) << c.table;
+        if (std::string_view(c.table) == "contents")
+            damaged([&] { cat->walk_contents([](std::int64_t, std::string_view) {}); }, "contents alone");
+    }
 }
 
 } // namespace

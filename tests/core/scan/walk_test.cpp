@@ -5,7 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace ktb::test {
@@ -152,6 +158,86 @@ TEST(Walk, StopsWhenAskedFromOutside) {
     EXPECT_FALSE(r.failure);
     EXPECT_EQ(visited.size(), 2u);
     EXPECT_EQ(contents_lines(r.contents), (Lines{"[one]", "[two]", "c"}));
+}
+
+// A chain of `depth` folders named `name`, each in the one before, made and removed through descriptors: its
+// paths are longer than the system takes whole.
+void make_chain(int fd, const std::string& name, int depth) {
+    if (depth == 0) {
+        const int file = ::openat(fd, "END.TXT", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0);
+        ::close(file);
+        return;
+    }
+    ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0) << std::strerror(errno);
+    const int below = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(below, 0);
+    make_chain(below, name, depth - 1);
+    ::close(below);
+}
+
+void remove_chain(int fd, const std::string& name, int depth) {
+    if (depth == 0) {
+        ::unlinkat(fd, "END.TXT", 0);
+        return;
+    }
+    const int below = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (below < 0) return;
+    remove_chain(below, name, depth - 1);
+    ::close(below);
+    ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+}
+
+TEST(Walk, ReadsFoldersNestedDeeperThanAnyPathTheSystemTakes) {
+    TempDir dir;
+    const std::string name(200, 'D');
+    constexpr int kDepth = 30; // some 6,000 bytes of path
+    const int top = ::open(disk(dir.path()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(top, 0);
+    make_chain(top, name, kDepth);
+    const WalkResult r = walk(dir.path());
+    remove_chain(top, name, kDepth);
+    ::close(top);
+
+    EXPECT_FALSE(r.failure) << (r.failure ? std::strerror(r.failure->error) : "");
+    const Lines lines = contents_lines(r.contents);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kDepth + 1));
+    // Each line is cut at 255 characters, the last one too.
+    const std::string lower(200, 'd');
+    EXPECT_EQ(lines[0], "[" + lower + "]");
+    EXPECT_EQ(lines[1], lower + "\\[" + std::string(53, 'd'));
+    EXPECT_EQ(lines.back(), (lower + "\\" + lower).substr(0, 255));
+}
+
+TEST(Walk, AMountInsideTheTreeIsListedAndNotEnteredABindMountOfItsOwnFoldersNeither) {
+    TempDir dir;
+    make_tree(dir.path(), {"data/A.TXT", "again/", "other/"});
+    const QString result = dir.file(QStringLiteral("lines"));
+    // A mount needs a namespace of its own, which a child process makes and leaves with its end.
+    const int status = in_child_process([&] {
+        QFile out(result);
+        if (!out.open(QIODevice::WriteOnly)) return;
+        const auto skip = [&](const char* what) {
+            out.write(QByteArray("skip: ") + what + ": " + std::strerror(errno));
+        };
+        if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return skip("unshare");
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return skip("private mounts");
+        if (::mount(disk(dir.file("data")).c_str(), disk(dir.file("again")).c_str(), nullptr, MS_BIND,
+                    nullptr) != 0)
+            return skip("bind mount");
+        if (::mount("none", disk(dir.file("other")).c_str(), "tmpfs", 0, "size=64k") != 0)
+            return skip("tmpfs");
+        make_tree(dir.path(), {"other/B.TXT"});
+        out.write(QByteArray::fromStdString(walk(dir.path()).contents));
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    QFile in(result);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray got = in.readAll();
+    if (got.startsWith("skip: ")) GTEST_SKIP() << got.toStdString();
+    EXPECT_EQ(contents_lines(got.toStdString()),
+              (Lines{"[again]", "[data]", "[other]", "lines", "data\\a.txt"}));
 }
 
 } // namespace

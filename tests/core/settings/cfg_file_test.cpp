@@ -1,5 +1,8 @@
 #include "core/settings/cfg_file.h"
 
+#include "core/base/native_path.h"
+#include "core/texts/localized_error.h"
+
 #include "support/fixtures.h"
 
 #include <QDir>
@@ -116,16 +119,46 @@ TEST(ReadCfg, CountsLinesByTheirEnds) {
     }
 }
 
-TEST(ReadCfg, AHugeFileOfOneLineIsReadWhole) {
+TEST(ReadCfg, ALineLongerThanAnyPathIsPassedOverAndCountsAsOne) {
+    const QByteArray huge(24 * 1024 * 1024, 'x');
+    const QByteArray path_line =
+        "/" + QByteArray(4000, 'p') + " 1024 5"; // a path as long as the system takes
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString lng;
+        std::vector<CfgEntry> entries;
+    };
+    const Case cases[] = {
+        {"the language line", "F" + huge + "\rp 1 2", "US", {{"p", 1, 2}}},
+        {"an entry line", "FR\r\na 1 2\r\n" + huge + " 3 4\r\nb 5 6", "FR", {{"a", 1, 2}, {}, {"b", 5, 6}}},
+        {"the last line, without its end", "FR\r\na 1 2\n" + huge, "FR", {{"a", 1, 2}, {}}},
+        {"a long path",
+         "FR\r\n" + path_line + "\r\n",
+         "FR",
+         {{QString::fromLatin1(path_line.first(4001)), 1024, 5}}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        put_file(dir.file("ktb.cfg"), c.bytes);
+        const Settings s = read_cfg(dir.file("ktb.cfg"));
+        EXPECT_EQ(s.lng_code, c.lng) << c.name;
+        EXPECT_EQ(s.cfg_entries, c.entries) << c.name;
+    }
+}
+
+TEST(ReadCfg, APathThatIsNotUtf8IsWrittenBackAsItsBytes) {
     TempDir dir;
-    QByteArray line(24 * 1024 * 1024, 'x');
-    line[0] = 'F';
-    put_file(dir.file("ktb.cfg"), line + "\rp 1 2");
-    const Settings s = read_cfg(dir.file("ktb.cfg"));
-    EXPECT_EQ(s.lng_code.size(), line.size());
-    EXPECT_TRUE(s.lng_code.startsWith(u'F'));
-    ASSERT_EQ(s.cfg_count(), 1);
-    EXPECT_EQ(s.cfg_entries[0], (CfgEntry{"p", 1, 2}));
+    const QByteArray latin1 = "/media/disques/\xe9t\xe9 \xa0 1998.db"; // é, a no-break blank, in Latin-1
+    const QByteArray bytes = "FR\r\n" + latin1 + " 1024 5\r\n/media/ok.db 1 0\r\n";
+    put_file(dir.file("ktb.cfg"), bytes);
+    Settings s = read_cfg(dir.file("ktb.cfg"));
+    ASSERT_EQ(s.cfg_count(), 2);
+    EXPECT_EQ(native_path(s.cfg_entries[0].cfg_base), latin1);
+    EXPECT_EQ(s.cfg_entries[0].cfg_unit, 1024);
+    EXPECT_EQ(find_cfg_entry(s, path_from_native("/MEDIA/disques/\xe9t\xe9 \xa0 1998.DB")), 1);
+    write_cfg(dir.file("ktb.cfg"), s);
+    EXPECT_EQ(file_bytes(dir.file("ktb.cfg")), bytes);
 }
 
 TEST(ReadCfg, KeepsTheNumberingAfterAnEmptyLine) {
@@ -254,6 +287,28 @@ TEST(WriteCfg, FailureThrowsNamingTheFile) {
     EXPECT_FALSE(QFileInfo::exists(dir.file("no")));
     EXPECT_TRUE(QFileInfo(dir.file("taken")).isDir());
     EXPECT_EQ(file_bytes(dir.file("taken/inside")), "keep");
+}
+
+TEST(WriteCfg, TheErrorSpeaksTheInterfaceLanguageCauseIncluded) {
+    TempDir dir;
+    const QString path = dir.file("ktb.cfg");
+    Settings s;
+    s.lng_code = "FR";
+    s.cfg_entries.push_back({QString(4000, u'a'), 1, 0});
+    FileSizeCap cap(1024);
+    ASSERT_TRUE(cap.ok());
+    try {
+        write_cfg(path, s);
+        ADD_FAILURE() << "a file larger than the system allows was written";
+    } catch (const LocalizedError& e) {
+        EXPECT_EQ(
+            e.text(Language::French),
+            path + QString::fromUtf8(": ce fichier ne peut pas être écrit (le fichier est trop grand pour ce "
+                                     "disque)"));
+        EXPECT_EQ(e.text(Language::English),
+                  path +
+                      QStringLiteral(": this file cannot be written (the file is too large for this disk)"));
+    }
 }
 
 TEST(WriteCfg, AWriteFailingPartWayLeavesTheOldFileWhole) {

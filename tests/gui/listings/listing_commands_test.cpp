@@ -212,6 +212,22 @@ TEST_F(ListingCommandsTest, AFullDiskLeavesTheOlderFileAndNoHalfListing) {
     EXPECT_EQ(stored_records(big), many);
 }
 
+TEST_F(ListingCommandsTest, ADamagedCatalogueGivesTheDamagedErrorAndNoListing) {
+    std::vector<RecordSpec> records;
+    for (int i = 1; i <= 100; ++i)
+        records.push_back(full(i, {}, {}, 1440, 0, QStringLiteral("docs\\file%1.txt").arg(i)));
+    const QString garbled = h.dir().file(QStringLiteral("garbled.db"));
+    make_catalogue(garbled, records);
+    garble_ids(garbled, "contents", {{40, 90}}); // the contents of 41 to 89 would seem to be missing
+    h.openCatalogue(garbled);
+    h.dialogs()
+        .expectSave(file("list.txt"))
+        .expectError(garbled + QStringLiteral(": this catalogue file is damaged"));
+    h.trigger("mnu_tdt");
+    h.expectScriptDone("detailed listing");
+    expectNothingWritten();
+}
+
 TEST_F(ListingCommandsTest, AListingNeverGoesOverTheOpenCatalogue) {
     h.dialogs().expectSave(path).expectError(QStringLiteral("it is the open catalogue"));
     h.trigger("mnu_tge");

@@ -990,6 +990,50 @@ TEST(AddCommand, AFailedInsertIsDroppedAndTheWindowBrowses) {
     expectBrowsing(h, ViewKind::FullOrdered, 2147483647, "top");
 }
 
+// Another copy of the program adds a record to the same catalogue: the number after its highest.
+void otherCopyAdds(const QString& path) {
+    exec_sql(path, "INSERT INTO record (NUM, SEL) SELECT MAX(NUM) + 1, 1 FROM record");
+}
+
+TEST(AddCommand, AnotherCopyAddingMeanwhileMakesThisOneTakeTheNextNumber) {
+    Harness h;
+    const QString path = h.openNew(QStringLiteral("disks.db"), numbered({1, 2}));
+    h.dialogs().expectMessage(kAskMissing, Icon::Confirmation, Buttons::OkCancel, false,
+                              [&] { otherCopyAdds(path); });
+    h.trigger("mnu_add");
+    h.expectScriptDone();
+    expectEditing(h, 4, "after the other copy's 3");
+    press(h, NavButton::Post);
+    EXPECT_EQ(stored_numbers(path), (std::vector<std::int64_t>{1, 2, 3, 4}));
+}
+
+TEST(AddCommand, AMissingNumberTakenMeanwhileIsRefusedAndTheListMadeAnew) {
+    Harness h;
+    const QString path = h.openNew(QStringLiteral("disks.db"), numbered({1, 2, 6}));
+    answerSeekQuestion(h, true);
+    h.dialogs().expectModal(QStringLiteral("frm_seekn"), [&](QDialog& d) {
+        EXPECT_EQ(listed(d), (QStringList{"3", "4", "5"}));
+        exec_sql(path, "INSERT INTO record (NUM, SEL) VALUES (3, 0)"); // while the person chooses
+        click(d, "cmd_oke");
+    });
+    h.dialogs().expectMessage(h.session().msg(Msg::number_taken) + QStringLiteral("3"), Icon::Warning,
+                              Buttons::Ok);
+    h.trigger("mnu_add");
+    h.expectScriptDone("3 taken");
+    EXPECT_EQ(stored_numbers(path), (std::vector<std::int64_t>{1, 2, 6, 3}));
+    expectBrowsing(h, ViewKind::FullOrdered, 1, "3 taken");
+    EXPECT_EQ(seeknEntries(h), (QStringList{"4", "5"}));
+
+    // The list made anew is the one offered next.
+    answerSeekQuestion(h, true);
+    expectPick(h, {"4", "5"}, 0);
+    h.trigger("mnu_add");
+    h.expectScriptDone("4");
+    expectEditing(h, 4, "4");
+    press(h, NavButton::Post);
+    EXPECT_EQ(stored_numbers(path), (std::vector<std::int64_t>{1, 2, 6, 3, 4}));
+}
+
 TEST(AddCommand, TheMissingNumbersBelongToTheirCatalogue) {
     Harness h;
     h.openNew(QStringLiteral("first.db"), numbered({1, 5}));

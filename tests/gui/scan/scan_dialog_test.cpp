@@ -251,7 +251,7 @@ TEST_F(ScanTest, AFolderThatCannotBeReadStopsTheScanAndKeepsItsLines) {
         click(d, "cmd_save");
     });
     h.dialogs().expectError(
-        QStringLiteral("/media/me/DISK/locked: this folder cannot be read (Permission denied)"));
+        QStringLiteral("/media/me/DISK/locked: this folder cannot be read (permission denied)"));
     h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
     h.trigger("mnu_scan");
     h.expectScriptDone();
