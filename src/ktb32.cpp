@@ -1,4 +1,5 @@
 // Kartabel: a catalogue of removable media.
+#include "core/base/native_path.h"
 #include "core/settings/cfg_location.h"
 #include "gui/app/main_texts.h"
 #include "gui/app/program.h"
@@ -12,8 +13,12 @@
 
 namespace {
 
-QStringList arguments_after_name(const QStringList& all) {
-    return all.mid(1);
+// The arguments after the program's name; a file name keeps its bytes, UTF-8 or not.
+QStringList arguments_after_name(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << ktb::path_from_native(QByteArrayView(argv[i]));
+    return args;
 }
 
 // Help and version are read before anything of the window system exists, so they answer without a display.
@@ -29,10 +34,7 @@ int print_and_exit(const ktb::StartArguments& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QStringList raw;
-    for (int i = 1; i < argc; ++i)
-        raw << QString::fromLocal8Bit(argv[i]);
-    if (const ktb::StartArguments early = ktb::parse_start_arguments(raw);
+    if (const ktb::StartArguments early = ktb::parse_start_arguments(arguments_after_name(argc, argv));
         early.action == ktb::StartArguments::Action::Help ||
         early.action == ktb::StartArguments::Action::Version)
         return print_and_exit(early);
@@ -50,9 +52,8 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral(KTB_APP_ID), QIcon(QStringLiteral(":/icons/" KTB_APP_ID ".svg"))));
 
-    // The window system has taken its own options out by now: what is left is ours.
-    const ktb::StartArguments args =
-        ktb::parse_start_arguments(arguments_after_name(QApplication::arguments()));
+    // The window system has taken its own options out of argv by now: what is left is ours.
+    const ktb::StartArguments args = ktb::parse_start_arguments(arguments_after_name(argc, argv));
     if (args.action == ktb::StartArguments::Action::Wrong) {
         std::fprintf(stderr, "ktb32: %s\nTry 'ktb32 --help'.\n", args.error.toLocal8Bit().constData());
         return 2;

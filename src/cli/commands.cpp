@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "core/base/integer.h"
+#include "core/base/native_path.h"
 #include "core/base/stream_device.h"
 #include "core/base/text_lines.h"
 #include "core/catalogue/catalogue_name.h"
@@ -36,7 +37,7 @@ bool is_fault(Msg key) {
 } // namespace
 
 QString path_of(const std::string& argument) {
-    return QFile::decodeName(QByteArray::fromStdString(argument));
+    return path_from_native(QByteArrayView(argument.data(), static_cast<qsizetype>(argument.size())));
 }
 
 std::unique_ptr<Catalogue> open_catalogue(const std::string& name) {
@@ -58,7 +59,7 @@ std::int64_t number_of(const Invocation& inv, const std::string& argument) {
 int run_new(const Invocation& inv, Context& cx) {
     const QString path = with_db_extension(path_of(inv.operands[0]));
     Catalogue::create(path);
-    cx.out.line(QFile::encodeName(path).toStdString());
+    cx.out.line(native_path(path).toStdString());
     return kDone;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace ktb::test {
@@ -270,6 +271,21 @@ TEST_F(Cli, ACatalogueDamagedInsideIsToldByCheck) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.contains("bad.db: this catalogue file is damaged")) << r.out.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+}
+
+// A file name is bytes, UTF-8 or not: a catalogue named in another code page is made, read and named back
+// under its own name.
+TEST_F(Cli, AFileNameThatIsNotUtf8KeepsItsBytes) {
+    const QString script =
+        QStringLiteral("cd \"$1\" && name=$(printf 'disk\\351s.db') && \"$2\" new \"$name\" && "
+                       "\"$2\" scan --new \"$name\" saved >/dev/null && \"$2\" find \"$name\" readme");
+    const CliRun r = run_program(
+        QStringLiteral("bash"),
+        {QStringLiteral("-c"), script, QStringLiteral("bash"), dir.path(), QStringLiteral(KTB_CLI)},
+        cli_environment());
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QByteArray("disk\xe9s.db\n1\treadme.txt\n"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path().toStdString() + "/disk\xe9s.db"));
 }
 
 } // namespace

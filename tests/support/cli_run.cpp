@@ -19,9 +19,13 @@ QProcessEnvironment cli_environment(const std::map<QString, QString>& changes) {
 }
 
 CliRun run_ktb(const QStringList& args, const QProcessEnvironment& env) {
+    return run_program(QStringLiteral(KTB_CLI), args, env);
+}
+
+CliRun run_program(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KTB_CLI), args);
+    p.start(program, args);
     p.closeWriteChannel();
     CliRun r;
     if (!p.waitForFinished(60000)) {

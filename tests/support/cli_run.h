@@ -18,5 +18,7 @@ QProcessEnvironment cli_environment(const std::map<QString, QString>& changes = 
 
 // Runs ktb with `args` and waits for its end.
 CliRun run_ktb(const QStringList& args, const QProcessEnvironment& env = cli_environment());
+// Runs another program, such as a shell that hands ktb arguments no QString can carry.
+CliRun run_program(const QString& program, const QStringList& args, const QProcessEnvironment& env);
 
 } // namespace ktb::test
