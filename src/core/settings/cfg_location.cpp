@@ -8,7 +8,7 @@
 namespace ktb {
 
 QString user_cfg_dir() {
-    // The base directory specification ignores a relative or empty value.
+    // The XDG base directory rules ignore a relative or empty value.
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
     return QDir::cleanPath(base) + QStringLiteral("/Kartabel");
