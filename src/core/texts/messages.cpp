@@ -87,6 +87,10 @@ constexpr Row kMessages[] = {
      "c'est le catalogue ouvert"},
     {Msg::unreadable_folder, "msg_unreadable_folder", "this folder cannot be read",
      "lecture de ce dossier impossible"},
+    {Msg::not_medium_file, "msg_not_medium_file", "not a disk image or archive that Kartabel reads",
+     "ni une image disque ni une archive que Kartabel lit"},
+    {Msg::unreadable_medium, "msg_unreadable_medium", "this disk image or archive cannot be read",
+     "lecture de cette image disque ou archive impossible"},
     {Msg::cli_usage, "msg_cli_usage",
      "Usage: ktb COMMAND CATALOGUE [ARGUMENT...] [OPTION...]\n"
      "Reads and fills a Kartabel catalogue from a terminal or a script.\n"
