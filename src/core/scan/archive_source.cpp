@@ -160,6 +160,26 @@ private:
     std::string key_;
 };
 
+std::unique_ptr<ArchiveSource> ArchiveSource::read(const std::string& file, archive* a,
+                                                   const std::atomic<bool>& stop) {
+    std::unique_ptr<ArchiveSource> source(new ArchiveSource(file));
+    Builder builder(*source);
+    archive_entry* entry = nullptr;
+    while (!stop.load(std::memory_order_relaxed)) {
+        const int r = archive_read_next_header(a, &entry);
+        if (r == ARCHIVE_EOF) break;
+        if (r == ARCHIVE_RETRY) continue;
+        if (r < ARCHIVE_WARN) throw SourceError(WalkFailure{file, 0, Msg::unreadable_medium, reason(a)});
+        const char* name = archive_entry_pathname(entry);
+        if (!name) name = archive_entry_pathname_utf8(entry);
+        // A name no character set gives still stands for its entry.
+        builder.add(name ? std::string_view(name) : std::string_view("\xEF\xBF\xBD"),
+                    archive_entry_filetype(entry) == AE_IFDIR);
+    }
+    builder.finish();
+    return source;
+}
+
 std::unique_ptr<ArchiveSource> ArchiveSource::open(const std::string& file, const std::atomic<bool>& stop) {
     const Utf8Names utf8;
     ArchiveHandle a = reader(false);
@@ -169,24 +189,22 @@ std::unique_ptr<ArchiveSource> ArchiveSource::open(const std::string& file, cons
             throw SourceError(WalkFailure{file, error, Msg::unreadable_medium, {}});
         a = reader(true);
         if (archive_read_open_filename(a.get(), file.c_str(), kBlock) != ARCHIVE_OK) return nullptr;
+        return read(file, a.get(), stop);
     }
-    std::unique_ptr<ArchiveSource> source(new ArchiveSource(file));
-    Builder builder(*source);
-    archive_entry* entry = nullptr;
-    while (!stop.load(std::memory_order_relaxed)) {
-        const int r = archive_read_next_header(a.get(), &entry);
-        if (r == ARCHIVE_EOF) break;
-        if (r == ARCHIVE_RETRY) continue;
-        if (r < ARCHIVE_WARN)
-            throw SourceError(WalkFailure{file, 0, Msg::unreadable_medium, reason(a.get())});
-        const char* name = archive_entry_pathname(entry);
-        if (!name) name = archive_entry_pathname_utf8(entry);
-        // A name no character set gives still stands for its entry.
-        builder.add(name ? std::string_view(name) : std::string_view("\xEF\xBF\xBD"),
-                    archive_entry_filetype(entry) == AE_IFDIR);
+    try {
+        return read(file, a.get(), stop);
+    } catch (const SourceError&) {
+        // A zip whose entries cannot be followed one by one (an encrypted one, whose data cannot be passed
+        // over unread) may still be read from its central directory.
+        if ((archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) throw;
+        ArchiveHandle again = reader(true);
+        if (archive_read_open_filename(again.get(), file.c_str(), kBlock) != ARCHIVE_OK) throw;
+        try {
+            return read(file, again.get(), stop);
+        } catch (const SourceError&) {
+        }
+        throw;
     }
-    builder.finish();
-    return source;
 }
 
 void ArchiveSource::list(std::uint64_t key, Listing& out) {

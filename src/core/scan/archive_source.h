@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct archive;
+
 namespace ktb {
 
 class ArchiveSource : public TreeSource {
@@ -29,6 +31,8 @@ private:
         bool folder;
     };
     class Builder;
+    static std::unique_ptr<ArchiveSource> read(const std::string& file, ::archive* a,
+                                               const std::atomic<bool>& stop);
 
     explicit ArchiveSource(std::string file) : file_(std::move(file)) {}
     std::string_view name(const Node& n) const { return {names_.data() + n.name_offset, n.name_size}; }

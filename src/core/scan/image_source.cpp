@@ -34,8 +34,14 @@ using FileHandle = std::unique_ptr<TSK_FS_FILE, FileClose>;
 // The library's words for its last failure, which it then forgets.
 std::string library_reason() {
     const char* text = tsk_error_get();
-    std::string out = text && *text ? text : "unknown error";
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+    std::string out;
+    // One line, however the library broke it.
+    for (const char* c = text && *text ? text : "unknown error"; *c; ++c) {
+        const bool blank = *c == '\n' || *c == '\r' || *c == ' ';
+        if (blank && (out.empty() || out.back() == ' ')) continue;
+        out += blank ? ' ' : *c;
+    }
+    while (!out.empty() && out.back() == ' ')
         out.pop_back();
     tsk_error_reset();
     return out;
@@ -99,6 +105,17 @@ public:
     std::vector<Node> nodes;
 };
 
+// An image that ends before its file systems do was cut short: what it lists and counts would be wrong. A
+// disc is let be: one read from a drive often lacks the run-out blocks after its last file.
+void ImageSource::check_whole(const std::string& file, const Handles& h) {
+    for (const Handles::FileSystem& f : h.fss) {
+        const TSK_FS_INFO& fs = *f.fs;
+        if (!TSK_FS_TYPE_ISISO9660(fs.ftype) &&
+            fs.offset + static_cast<TSK_OFF_T>(fs.block_count * fs.block_size) > h.img->size)
+            throw SourceError(WalkFailure{file, 0, Msg::cut_short_image});
+    }
+}
+
 ImageSource::ImageSource(std::string file, std::unique_ptr<Handles> handles)
     : file_(std::move(file)), h_(std::move(handles)) {}
 
@@ -112,6 +129,7 @@ std::unique_ptr<ImageSource> ImageSource::open(const std::string& file) {
         const TSK_INUM_T root = fs->root_inum;
         h->fss.push_back({std::move(fs), {}, {root}});
         h->nodes.push_back({0, 0, root, {}, true});
+        check_whole(file, *h);
         return std::unique_ptr<ImageSource>(new ImageSource(file, std::move(h)));
     }
     h->vs.reset(tsk_vs_open(h->img.get(), 0, TSK_VS_TYPE_DETECT));
@@ -129,6 +147,7 @@ std::unique_ptr<ImageSource> ImageSource::open(const std::string& file) {
     }
     if (h->fss.empty()) return nullptr;
     h->nodes.push_back({0, Handles::kNone, 0, {}, true});
+    check_whole(file, *h);
     return std::unique_ptr<ImageSource>(new ImageSource(file, std::move(h)));
 }
 

@@ -30,6 +30,7 @@ public:
 private:
     class Handles;
     explicit ImageSource(std::string file, std::unique_ptr<Handles> handles);
+    static void check_whole(const std::string& file, const Handles& h);
 
     std::string file_;
     std::unique_ptr<Handles> h_;

@@ -91,6 +91,9 @@ constexpr Row kMessages[] = {
      "ni une image disque ni une archive que Kartabel lit"},
     {Msg::unreadable_medium, "msg_unreadable_medium", "this disk image or archive cannot be read",
      "lecture de cette image disque ou archive impossible"},
+    {Msg::cut_short_image, "msg_cut_short_image",
+     "this disk image is cut short: the file ends before its file system does",
+     "cette image disque est tronquée: le fichier s'arrête avant la fin de son système de fichiers"},
     {Msg::cli_usage, "msg_cli_usage",
      "Usage: ktb COMMAND CATALOGUE [ARGUMENT...] [OPTION...]\n"
      "Reads and fills a Kartabel catalogue from a terminal or a script.\n"

@@ -53,6 +53,7 @@ enum class Msg {
     unreadable_folder,
     not_medium_file,
     unreadable_medium,
+    cut_short_image,
     // The command line's texts.
     cli_usage,
     cli_help_new,

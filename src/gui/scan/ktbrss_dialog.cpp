@@ -54,7 +54,7 @@ Tfrm_ktbrss::Tfrm_ktbrss(Session& session, QWidget& parent)
     resize(428, 112);
     setWindowTitle(QString::fromUtf8(kScanTitle.design));
 
-    drv_dirss_ = new DriveBox(session_.dialogs(), this);
+    drv_dirss_ = new DriveBox(session_.dialogs(), this, DriveBox::Offers::FoldersAndFiles);
     drv_dirss_->setObjectName(QStringLiteral("drv_dirss"));
     drv_dirss_->setGeometry(16, 16, 145, 22);
     // A file is offered only when it holds an image or an archive that Kartabel reads.

@@ -33,9 +33,10 @@ QString text(const Caption& c, Language lng, const QString& kept) {
 
 } // namespace
 
-DriveBox::DriveBox(Dialogs& dialogs, QWidget* parent)
-    : QComboBox(parent), dialogs_(dialogs), other_text_(QString::fromUtf8(kOther.design)),
-      image_text_(QString::fromUtf8(kImage.design)), images_filter_(QString::fromUtf8(kImages.design)),
+DriveBox::DriveBox(Dialogs& dialogs, QWidget* parent, Offers offers)
+    : QComboBox(parent), dialogs_(dialogs), files_offered_(offers == Offers::FoldersAndFiles),
+      other_text_(QString::fromUtf8(kOther.design)), image_text_(QString::fromUtf8(kImage.design)),
+      images_filter_(QString::fromUtf8(kImages.design)),
       archives_filter_(QString::fromUtf8(kArchives.design)), all_filter_(QString::fromUtf8(kAll.design)) {
     // The box keeps its place; its list opens as wide as its longest entry.
     view()->setMinimumWidth(320);
@@ -47,9 +48,9 @@ void DriveBox::set_language(Language lng) {
     images_filter_ = text(kImages, lng, images_filter_);
     archives_filter_ = text(kArchives, lng, archives_filter_);
     all_filter_ = text(kAll, lng, all_filter_);
-    if (count() < 2) return;
+    if (count() == 0) return;
     setItemText(other_index(), other_text_);
-    setItemText(image_index(), image_text_);
+    if (files_offered_) setItemText(image_index(), image_text_);
 }
 
 QString DriveBox::root_at(int index) const {
@@ -84,7 +85,7 @@ void DriveBox::fill(const std::vector<Volume>& volumes, const QString& here) {
                 setItemData(count() - 1, true, kFileRole);
             }
         addItem(other_text_);
-        addItem(image_text_);
+        if (files_offered_) addItem(image_text_);
     }
     int index = kept.isEmpty() ? -1 : findData(kept);
     if (index < 0) index = volume_of(volumes, here);
@@ -119,7 +120,7 @@ bool DriveBox::take_choice() {
             return false;
         }
         index = stand_on(QDir::cleanPath(*picked), false, folders_);
-    } else if (index == image_index()) {
+    } else if (files_offered_ && index == image_index()) {
         FileDialogOptions options;
         options.filter = QStringLiteral("%1|%2|%3|%4|%5|*")
                              .arg(images_filter_, QLatin1String(kImagePatterns), archives_filter_,

@@ -1,7 +1,7 @@
 #pragma once
 // The drive box: the volumes mounted now, the folders and files chosen before, then "Other folder...", which
-// asks for any folder, and "Image or archive...", which asks for a disk image or an archive; a folder or file
-// chosen so is offered from then on.
+// asks for any folder, and, where files are offered, "Image or archive...", which asks for a disk image or an
+// archive; a folder or file chosen so is offered from then on.
 #include "core/base/volumes.h"
 #include "core/texts/language.h"
 
@@ -17,7 +17,8 @@ class Dialogs;
 class DriveBox : public QComboBox {
     Q_OBJECT
 public:
-    DriveBox(Dialogs& dialogs, QWidget* parent);
+    enum class Offers { Folders, FoldersAndFiles };
+    DriveBox(Dialogs& dialogs, QWidget* parent, Offers offers = Offers::Folders);
 
     // Lists `volumes`, the folders and files chosen before and the two entries that ask, standing on the
     // entry chosen before when it is still there, else on the volume holding `here`. Announces no change.
@@ -41,14 +42,15 @@ public:
     bool on_file() const;
 
 private:
-    int other_index() const { return count() - 2; }
-    int image_index() const { return count() - 1; }
+    int other_index() const { return count() - (files_offered_ ? 2 : 1); }
+    int image_index() const { return files_offered_ ? count() - 1 : -1; }
     QString root_at(int index) const;
     void select(int index);
     // Stands on the chosen `path`, adding it to `chosen` and to the box when it is new.
     int stand_on(const QString& path, bool file, QStringList& chosen);
 
     Dialogs& dialogs_;
+    bool files_offered_;
     std::function<void(const QString&)> check_file_;
     QStringList folders_; // folders chosen through "Other folder...", offered again
     QStringList files_;   // files chosen through "Image or archive...", offered again

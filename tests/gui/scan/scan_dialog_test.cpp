@@ -279,12 +279,13 @@ TEST_F(ScanTest, OtherFolderScansAnyFolderAndSaveTakesTheSpaceOfTheDriveChosenAt
     makeFiles(other.path(), {QStringLiteral("Notes.TXT")});
     h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
         QComboBox& box = drives(d);
-        ASSERT_EQ(box.count(), 2);
+        ASSERT_EQ(box.count(), 3);
         EXPECT_EQ(box.itemText(0), QStringLiteral("DISK (") + root(medium) + u')');
         EXPECT_EQ(box.itemText(1), QStringLiteral("Other folder..."));
+        EXPECT_EQ(box.itemText(2), QStringLiteral("Image or archive..."));
         scanOnce(d);
         box.setCurrentIndex(1);
-        EXPECT_EQ(box.count(), 3);
+        EXPECT_EQ(box.count(), 4);
         EXPECT_EQ(box.currentIndex(), 1);
         EXPECT_EQ(box.currentText(), root(other));
         click(d, "cmd_save");
