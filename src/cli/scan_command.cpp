@@ -165,6 +165,8 @@ int run_scan(const Invocation& inv, Context& cx) {
             const std::string_view contents(walk.contents);
             const FieldChanges fields =
                 scanned_fields(medium_space(root), units.unit, units.threshold, &contents);
+            // The lines now live in the fields: a medium of a million names is not held twice.
+            std::string().swap(walk.contents);
             if (interrupted()) end_interrupted();
             std::int64_t number = 0;
             if (add) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -108,6 +109,43 @@ void make_medium(MediumKind kind, const QString& tree, const QString& out) {
     case MediumKind::TarXz:
         run_tool(QStringLiteral("bsdtar"), {"-c", "-J", "-f", out, "-C", tree, "."});
         break;
+    }
+}
+
+// A number from a tool's report: the digits after `label`, blanks between thousands taken out.
+qint64 reported_number(const QString& report, const QString& label) {
+    const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral("\\s*([0-9][0-9 ]*)"));
+    const QRegularExpressionMatch m = re.match(report);
+    EXPECT_TRUE(m.hasMatch()) << label.toStdString() << " not in " << report.toStdString();
+    return m.captured(1).remove(u' ').toLongLong();
+}
+
+// The capacity and free bytes that the file system's own tool reports for the image.
+VolumeSpace tool_space(MediumKind kind, const QString& image) {
+    switch (kind) {
+    case MediumKind::Fat12:
+    case MediumKind::Fat32: {
+        const QString info = run_tool(QStringLiteral("minfo"), {"-i", image, "::"});
+        qint64 sectors = reported_number(info, QStringLiteral("small size:"));
+        if (sectors == 0) sectors = reported_number(info, QStringLiteral("big size:"));
+        const QString dir = run_tool(QStringLiteral("mdir"), {"-i", image, "::"});
+        const QRegularExpressionMatch free =
+            QRegularExpression(QStringLiteral("([0-9][0-9 ]*) bytes free")).match(dir);
+        EXPECT_TRUE(free.hasMatch()) << dir.toStdString();
+        return {sectors * reported_number(info, QStringLiteral("sector size:")),
+                free.captured(1).remove(u' ').toLongLong()};
+    }
+    case MediumKind::Ext4: {
+        const QString info = run_tool(QStringLiteral("dumpe2fs"), {"-h", image});
+        const qint64 block = reported_number(info, QStringLiteral("Block size:"));
+        return {reported_number(info, QStringLiteral("Block count:")) * block,
+                reported_number(info, QStringLiteral("Free blocks:")) * block};
+    }
+    case MediumKind::Iso:
+        // A disc has no room left to write in.
+        return {run_tool(QStringLiteral("isosize"), {image}).trimmed().toLongLong(), 0};
+    default:
+        return {}; // an archive has neither
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Disk images and archives made at run time from a folder, with the file systems' and archivers' own tools
 // (installed by scripts/install-deps): a missing tool fails the test that needs it.
+#include "core/base/volumes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +20,12 @@ QString run_tool(const QString& program, const QStringList& args, const QString&
 
 // Makes a medium of `kind` in `out` (a file path) holding the files and folders under `tree`.
 void make_medium(MediumKind kind, const QString& tree, const QString& out);
+
+// The number after `label` in a tool's report, blanks between thousands taken out.
+qint64 reported_number(const QString& report, const QString& label);
+// The capacity and free bytes that the file system's own tool reports for an image of `kind` (-1 for both for
+// an archive, which has neither).
+VolumeSpace tool_space(MediumKind kind, const QString& image);
 
 // Makes a whole-disk image `out` with a DOS partition table: partition 1 a FAT file system holding `first`,
 // partition 2 an ext4 one holding `second`.

@@ -103,7 +103,17 @@ public:
     void finish() {
         folders_ = {};
         auto& nodes = s_.nodes_;
+        nodes.shrink_to_fit();
+        s_.names_.shrink_to_fit();
         const std::size_t n = nodes.size();
+        {
+            // A node's path is its parent's, a separator and its name; parents come before their children.
+            std::vector<std::uint32_t> length(n, 0);
+            for (std::size_t i = 1; i < n; ++i) {
+                length[i] = std::min<std::uint32_t>(length[nodes[i].parent] + nodes[i].name_size + 1, 1024);
+                s_.lines_size_ += length[i] + 3;
+            }
+        }
         std::vector<std::uint32_t> count(n + 1, 0);
         for (std::size_t i = 1; i < n; ++i)
             ++count[nodes[i].parent + 1];

@@ -22,6 +22,7 @@ public:
 
     void list(std::uint64_t key, Listing& out) override;
     std::string path(std::uint64_t key) const override;
+    std::size_t size_hint() const override { return lines_size_; }
 
 private:
     struct Node {
@@ -43,6 +44,7 @@ private:
     std::vector<std::uint32_t>
         first_; // for each node, where its children start in children_; one more at the end
     std::vector<std::uint32_t> children_;
+    std::size_t lines_size_ = 0; // every path, its brackets and its line end
 };
 
 } // namespace ktb

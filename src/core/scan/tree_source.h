@@ -59,6 +59,9 @@ public:
     virtual void list(std::uint64_t key, Listing& out) = 0;
     // The folder's whole path as a person reads it, for the progress shown and the messages.
     virtual std::string path(std::uint64_t key) const = 0;
+    // About how many bytes the lines of the whole tree take, where the source knows it before the walk: the
+    // walk then gathers them without copying them over as they grow.
+    virtual std::size_t size_hint() const { return 0; }
 };
 
 } // namespace ktb

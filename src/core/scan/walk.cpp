@@ -61,6 +61,7 @@ WalkResult walk_tree(TreeSource& source, const std::atomic<bool>& stop, const Fo
     std::deque<Pending> queue;
     queue.push_back(Pending{TreeSource::kRoot, {}});
     Listing listing;
+    result.contents.reserve(source.size_hint());
     auto stopped = [&] { return result.stopped = stop.load(std::memory_order_relaxed); };
 
     while (!queue.empty() && !stopped()) {

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
@@ -49,43 +48,6 @@ void make_fixture_tree(const QString& root) {
     }
 }
 
-// A number from a tool's report: the digits after `label`, blanks between thousands taken out.
-qint64 reported(const QString& report, const QString& label) {
-    const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral("\\s*([0-9][0-9 ]*)"));
-    const QRegularExpressionMatch m = re.match(report);
-    EXPECT_TRUE(m.hasMatch()) << label.toStdString() << " not in " << report.toStdString();
-    return m.captured(1).remove(u' ').toLongLong();
-}
-
-// The capacity and free bytes that the file system's own tool reports for the image.
-VolumeSpace tool_space(MediumKind kind, const QString& image) {
-    switch (kind) {
-    case MediumKind::Fat12:
-    case MediumKind::Fat32: {
-        const QString info = run_tool(QStringLiteral("minfo"), {"-i", image, "::"});
-        qint64 sectors = reported(info, QStringLiteral("small size:"));
-        if (sectors == 0) sectors = reported(info, QStringLiteral("big size:"));
-        const QString dir = run_tool(QStringLiteral("mdir"), {"-i", image, "::"});
-        const QRegularExpressionMatch free =
-            QRegularExpression(QStringLiteral("([0-9][0-9 ]*) bytes free")).match(dir);
-        EXPECT_TRUE(free.hasMatch()) << dir.toStdString();
-        return {sectors * reported(info, QStringLiteral("sector size:")),
-                free.captured(1).remove(u' ').toLongLong()};
-    }
-    case MediumKind::Ext4: {
-        const QString info = run_tool(QStringLiteral("dumpe2fs"), {"-h", image});
-        const qint64 block = reported(info, QStringLiteral("Block size:"));
-        return {reported(info, QStringLiteral("Block count:")) * block,
-                reported(info, QStringLiteral("Free blocks:")) * block};
-    }
-    case MediumKind::Iso:
-        // A disc has no room left to write in.
-        return {run_tool(QStringLiteral("isosize"), {image}).trimmed().toLongLong(), 0};
-    default:
-        return {}; // an archive has neither
-    }
-}
-
 TEST(TreeSources, EveryImageAndArchiveGivesTheLinesOfTheFolderItWasMadeFrom) {
     TempDir tree, out;
     ASSERT_NO_FATAL_FAILURE(make_fixture_tree(tree.path()));
@@ -125,7 +87,7 @@ TEST(TreeSources, AWholeDiskListsEachPartitionUnderItsNumber) {
     // The sums over both file systems.
     const QString fat = disk_image + QStringLiteral("@@%1").arg(kFirstPartition);
     const QString info = run_tool(QStringLiteral("minfo"), {"-i", fat, "::"});
-    const qint64 fat_size = reported(info, QStringLiteral("small size:")) * 512;
+    const qint64 fat_size = reported_number(info, QStringLiteral("small size:")) * 512;
     const VolumeSpace space = medium_space(disk_image);
     EXPECT_EQ(space.total, fat_size + kSecondSize);
     EXPECT_GT(space.free, 0);
