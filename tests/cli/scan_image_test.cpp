@@ -171,7 +171,11 @@ TEST_F(ScanImages, AZipOfAMillionEmptyEntriesCostsOnlyItsNames) {
     EXPECT_EQ(dsc.count(QStringLiteral("\r\n")), kEntries + 100);
     EXPECT_TRUE(dsc.startsWith(QStringLiteral("[d00]\r\n[d01]\r\n"))) << dsc.left(40).toStdString();
     EXPECT_TRUE(dsc.endsWith(QStringLiteral("d99\\f0999999\r\n"))) << dsc.right(40).toStdString();
-    // The largest of the programs this test ran, ktb among them: under the goal of 100 MB.
+    // The largest of the programs this test ran, ktb among them: under the goal of 100 MB. A build under the
+    // address sanitizer keeps freed memory aside on purpose, so its figure says nothing of the program's.
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "memory is not measured under the address sanitizer";
+#endif
     rusage usage{};
     ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
     EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "kilobytes";
