@@ -184,7 +184,8 @@ int main(int argc, char** argv) {
             std::printf("(%c) %s in %.1f s\n", shape.tag, made ? "generated" : "checked and reused",
                         watch.seconds());
         }
-        // Names on the command line (catalogues, settings, listing, scan, verify, ktb) run those parts alone.
+        // Names on the command line (catalogues, settings, listing, scan, images, verify, ktb) run those
+        // parts alone.
         const std::vector<std::string_view> only(argv + 1, argv + argc);
         const auto wanted = [&](std::string_view part) {
             return only.empty() || std::find(only.begin(), only.end(), part) != only.end();
@@ -196,6 +197,7 @@ int main(int argc, char** argv) {
         if (wanted("settings")) failed |= ktb::bench::measure_settings_read(dir);
         if (wanted("listing")) failed |= ktb::bench::measure_listing(dir, kShapes[0]);
         if (wanted("scan")) failed |= ktb::bench::bench_scan(dir);
+        if (wanted("images")) failed |= ktb::bench::bench_images(dir);
         if (wanted("verify")) failed |= ktb::bench::measure_verify(dir, kShapes[0]);
         if (wanted("ktb")) failed |= ktb::bench::measure_cli(dir, kShapes[0]);
         return failed;

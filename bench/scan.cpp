@@ -87,7 +87,7 @@ bool generated(const std::string& marker) {
 
 } // namespace
 
-int bench_scan(const std::string& dir) {
+std::string scan_tree(const std::string& dir) {
     const std::string root = dir + "scan_tree/";
     const std::string marker = dir + "scan_tree.done";
     const auto gen_start = std::chrono::steady_clock::now();
@@ -95,6 +95,11 @@ int bench_scan(const std::string& dir) {
     if (made) generate(root, marker);
     std::printf("(scan) tree %s in %.1f s\n", made ? "generated" : "checked and reused",
                 seconds_since(gen_start));
+    return root;
+}
+
+int bench_scan(const std::string& dir) {
+    const std::string root = scan_tree(dir);
 
     const std::string find = "find " + shell_quoted(root) + " > /dev/null";
     const std::atomic<bool> stop{false};

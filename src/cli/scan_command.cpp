@@ -1,4 +1,5 @@
-// ktb scan: a folder walked into a record as the scan dialog walks it, stored one record at a time.
+// ktb scan: a folder, a disk image or an archive walked into a record as the scan dialog walks it, stored one
+// record at a time.
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 
@@ -6,6 +7,7 @@
 #include "core/base/integer.h"
 #include "core/base/stream_device.h"
 #include "core/catalogue/engine_error.h"
+#include "core/scan/medium.h"
 #include "core/scan/medium_record.h"
 #include "core/scan/walk.h"
 #include "core/settings/cfg_file.h"
@@ -153,20 +155,22 @@ int run_scan(const Invocation& inv, Context& cx) {
             WalkResult walk;
             {
                 TerminalProgress progress(cx.lng);
-                walk = walk_contents(*path, watch.flag(), [&](std::size_t lines, std::string_view folder) {
+                walk = walk_medium(*path, watch.flag(), [&](std::size_t lines, std::string_view folder) {
                     progress.folder(lines, folder);
                 });
             }
             if (walk.stopped || interrupted()) end_interrupted();
-            if (walk.failure) throw DirectoryError(walk.failure->path, walk.failure->error);
+            if (walk.failure) throw_walk_failure(*walk.failure);
             const QString root = path_of(*path);
             const std::string_view contents(walk.contents);
             const FieldChanges fields =
-                scanned_fields(volume_space(root), units.unit, units.threshold, &contents);
+                scanned_fields(medium_space(root), units.unit, units.threshold, &contents);
+            // The lines now live in the fields: a medium of a million names is not held twice.
+            std::string().swap(walk.contents);
             if (interrupted()) end_interrupted();
             std::int64_t number = 0;
             if (add) {
-                // The folder's own name, also when the path is "." or ends in "..".
+                // The folder's or the file's own name, also when the path is "." or ends in "..".
                 const QString folder =
                     QFileInfo(QDir::cleanPath(QFileInfo(root).absoluteFilePath())).fileName();
                 number = add_scanned(*catalogue, folder, fields);

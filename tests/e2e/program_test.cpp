@@ -1,6 +1,7 @@
 // Starts the real program on a private X server and ends it as a person would.
 #include "core/catalogue/sqlite.h"
 #include "support/fixtures.h"
+#include "support/media.h"
 
 #include <QDir>
 #include <QFile>
@@ -606,10 +607,10 @@ TEST_F(ScanOnScreen, AFolderChosenThroughOtherFolderIsScannedIntoTheRecord) {
         },
         [&] { return shown(scan); }))
         << "no scan dialog";
-    // The drive box has the focus: its last entry is "Other folder...", which asks for a folder; the folder
-    // dialog opens where the program was started.
+    // The drive box has the focus: its entry "Other folder..." (found by its first letter) asks for a folder;
+    // the folder dialog opens where the program was started.
     ASSERT_TRUE(keysUntil(
-        scan, [&] { client->key(XK_End); }, [&] { return shown(QStringLiteral("Find Directory")); }))
+        scan, [&] { client->key(XK_o); }, [&] { return shown(QStringLiteral("Find Directory")); }))
         << "no folder dialog";
     ASSERT_TRUE(keysUntil(
         QStringLiteral("Find Directory"), [&] { client->key(XK_Return); },
@@ -640,6 +641,85 @@ TEST_F(ScanOnScreen, AFolderChosenThroughOtherFolderIsScannedIntoTheRecord) {
         << stored_records(catalogue).front().dsc.toStdString();
     const RecordSpec r = stored_records(catalogue).front();
     EXPECT_GT(r.cap.value_or(0), 0);
+    EXPECT_GE(r.dsp.value_or(-1), 0);
+    EXPECT_EQ(r.bas, QStringLiteral("first"));
+    client->requestClose(mainWindow);
+    answerGoodbye();
+}
+
+TEST_F(ScanOnScreen, AnImageChosenThroughImageOrArchiveIsScannedIntoTheRecord) {
+    TempDir tree;
+    for (const char* file : {"NOTES.TXT", "OLD/A.DOC"}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(tree.file(QString::fromLatin1(file))).path()));
+        QFile f(tree.file(QString::fromLatin1(file)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        make_medium(MediumKind::Fat12, tree.path(), medium.file(QStringLiteral("disk.img"))));
+    const QString main = QStringLiteral("Kartabel 4.0-32");
+    const QString scan = QStringLiteral("Insert and choose your diskette unit, then press 'Scan'... - 1");
+    const QString box = QStringLiteral("Kartabel 32-bits");
+    ASSERT_TRUE(keysUntil(
+        main, [&] { client->key(XK_F12, XK_Control_L); }, [&] { return shown(QStringLiteral("Open")); }))
+        << "no open dialog";
+    ASSERT_TRUE(keysUntil(
+        QStringLiteral("Open"),
+        [&] {
+            for (const KeySym k : {XK_d, XK_i, XK_s, XK_k, XK_s, XK_period, XK_d, XK_b})
+                client->key(k);
+            client->key(XK_Return);
+        },
+        [&] { return !shown(QStringLiteral("Open")); }))
+        << "the catalogue was not opened";
+    ASSERT_TRUE(keysUntil(
+        main,
+        [&] {
+            client->key(XK_e, XK_Alt_L);
+            QThread::msleep(300);
+            client->key(XK_s);
+        },
+        [&] { return shown(scan); }))
+        << "no scan dialog";
+    // "Image or archive..." (found by its first letter) asks for a file, in the folder the program started
+    // in.
+    ASSERT_TRUE(keysUntil(
+        scan, [&] { client->key(XK_i); }, [&] { return shown(QStringLiteral("Open")); }))
+        << "no file dialog";
+    ASSERT_TRUE(keysUntil(
+        QStringLiteral("Open"),
+        [&] {
+            for (const KeySym k : {XK_d, XK_i, XK_s, XK_k, XK_period, XK_i, XK_m, XK_g})
+                client->key(k);
+            client->key(XK_Return);
+        },
+        [&] { return !shown(QStringLiteral("Open")); }))
+        << "the image was not chosen";
+    // Scan follows the drive box in the tab order; Save comes once the scan has ended.
+    Window dialog = client->find(scan);
+    ASSERT_NE(dialog, 0u);
+    client->focus(dialog);
+    QThread::msleep(300);
+    client->key(XK_Tab);
+    client->key(XK_space);
+    ASSERT_TRUE(keysUntil(
+        scan, [&] { client->key(XK_s, XK_Alt_L); }, [&] { return shown(box); }))
+        << "no closing message";
+    ASSERT_TRUE(keysUntil(
+        box, [&] { client->key(XK_Return); }, [&] { return !shown(box) && !shown(scan); }));
+    // Post on the navigator stores the record.
+    const QString expected = QStringLiteral("[old]\r\nnotes.txt\r\nold\\a.doc\r\n");
+    ASSERT_TRUE(keysUntil(
+        main,
+        [&] {
+            client->key(XK_v, XK_Alt_L);
+            QThread::msleep(200);
+            client->key(XK_space);
+        },
+        [&] { return stored_records(catalogue).front().dsc == expected; }))
+        << stored_records(catalogue).front().dsc.toStdString();
+    const RecordSpec r = stored_records(catalogue).front();
+    EXPECT_EQ(r.cap,
+              (tool_space(MediumKind::Fat12, medium.file(QStringLiteral("disk.img"))).total + 512) / 1024);
     EXPECT_GE(r.dsp.value_or(-1), 0);
     EXPECT_EQ(r.bas, QStringLiteral("first"));
     client->requestClose(mainWindow);

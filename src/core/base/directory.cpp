@@ -85,9 +85,8 @@ int Directory::fd() const {
     return ::dirfd(static_cast<DIR*>(dir_));
 }
 
-std::vector<DirEntry> Directory::read() {
+void Directory::read(const std::function<void(std::string_view name, EntryType type)>& each) {
     DIR* d = static_cast<DIR*>(dir_);
-    std::vector<DirEntry> out;
     for (;;) {
         errno = 0;
         const dirent* e = ::readdir(d);
@@ -104,6 +103,13 @@ std::vector<DirEntry> Directory::read() {
             type = ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? mode_type(st.st_mode)
                                                                                    : EntryType::Other;
         }
+        each(name, type);
+    }
+}
+
+std::vector<DirEntry> Directory::read() {
+    std::vector<DirEntry> out;
+    read([&](std::string_view name, EntryType type) {
         const bool directory = type == EntryType::Directory;
         DirEntry entry;
         entry.name.assign(name);
@@ -112,7 +118,7 @@ std::vector<DirEntry> Directory::read() {
         const std::string shown = valid_utf8(name);
         entry.text = directory ? "[" + shown + "]" : shown;
         out.push_back(std::move(entry));
-    }
+    });
     return out;
 }
 

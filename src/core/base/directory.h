@@ -3,6 +3,7 @@
 // as its name in brackets, a symbolic link as an entry of its own name that is never followed.
 #include "core/texts/localized_error.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,8 @@ public:
     // Every entry in the order the system gives; the type comes from the entry itself wherever the file
     // system gives it, so reading costs no look-up per file. Throws DirectoryError.
     std::vector<DirEntry> read();
+    // The same, each entry handed to `each` as its name and type, with nothing kept. Throws DirectoryError.
+    void read(const std::function<void(std::string_view name, EntryType type)>& each);
 
 private:
     void take(int fd);

@@ -1,5 +1,7 @@
 #include "core/base/volumes.h"
 
+#include "core/base/native_path.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,7 +100,7 @@ std::vector<Volume> mounted_volumes() {
 
 VolumeSpace volume_space(const QString& root) {
     struct statvfs st {};
-    if (::statvfs(QFile::encodeName(root).constData(), &st) != 0) return {};
+    if (::statvfs(native_path(root).constData(), &st) != 0) return {};
     // Products in 64 bits without sign, held to the largest signed value however large the volume.
     auto bytes = [&](unsigned long long blocks) {
         const unsigned long long unit = st.f_frsize ? st.f_frsize : st.f_bsize;

@@ -163,8 +163,10 @@ void validate_field(int pos, const QString& text) {
         return;
     }
     const int limit = pos == BAS ? kBasLength : pos == CAT ? kCatLength : -1;
+    // Counted only where there is a limit: the contents of a large medium would take four bytes a character.
+    if (limit < 0) return;
     const auto length = text.toUcs4().size();
-    if (limit >= 0 && length > limit)
+    if (length > limit)
         throw LocalizedError(Msg::too_long, QStringLiteral("%1, %2 > %3").arg(name).arg(length).arg(limit));
 }
 

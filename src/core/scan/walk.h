@@ -1,6 +1,8 @@
 #pragma once
 // The walk of a medium into its contents lines: breadth first from its root, each folder's entries in list
-// order, one line per file and folder.
+// order, one line per file and folder, whatever source the folders are read from.
+#include "core/scan/walk_failure.h"
+
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -14,11 +16,7 @@ namespace ktb {
 // A contents line holds at most this many characters.
 inline constexpr std::size_t kContentsLineLength = 255;
 
-// The folder that stopped a walk and the system's reason (an errno value).
-struct WalkFailure {
-    std::string path;
-    int error = 0;
-};
+class TreeSource;
 
 struct WalkResult {
     std::string contents; // the lines gathered, each followed by CR LF, in UTF-8
@@ -30,8 +28,11 @@ struct WalkResult {
 // Told before each folder is read: the lines gathered so far and the folder's path.
 using FolderVisit = std::function<void(std::size_t lines, std::string_view folder)>;
 
-// Walks the tree under `root` (a path as the system spells it). The walk stays on the root's file system,
-// never follows a symbolic link, and ends soon after `stop` is set from another thread.
+// Walks the tree of `source` from its root; ends soon after `stop` is set from another thread.
+WalkResult walk_tree(TreeSource& source, const std::atomic<bool>& stop, const FolderVisit& visit = {});
+
+// Walks the folder `root` (a path as the system spells it): the walk stays on the root's file system and
+// never follows a symbolic link.
 WalkResult walk_contents(const std::string& root, const std::atomic<bool>& stop,
                          const FolderVisit& visit = {});
 

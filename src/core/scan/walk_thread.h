@@ -1,6 +1,7 @@
 #pragma once
 // One walk at a time on a thread of its own, so the window stays alive and Cancel stays live. What the walk
-// reports reaches the receiver's thread through queued calls; nothing else is shared but the stop flag.
+// reports reaches the receiver's thread through queued calls; nothing else is shared but the stop request.
+#include "core/scan/medium.h"
 #include "core/scan/walk.h"
 
 #include <QObject>
@@ -20,7 +21,7 @@ public:
     using Done = std::function<void(WalkResult)>;
 
     // `receiver` lives on the thread that `progress` and `done` run on, and outlives this object.
-    WalkThread(QObject& receiver, Walker walker = walk_contents);
+    explicit WalkThread(QObject& receiver, Walker walker = walk_medium);
     ~WalkThread();
     WalkThread(const WalkThread&) = delete;
     WalkThread& operator=(const WalkThread&) = delete;
@@ -37,11 +38,10 @@ public:
 private:
     QObject& receiver_;
     Walker walker_;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
     // Which walk the queued calls belong to; read and written on the receiver's thread only.
     std::uint64_t generation_ = 0;
     bool running_ = false;
+    std::jthread thread_; // last: it is asked to stop and joined before the rest goes
 };
 
 } // namespace ktb

@@ -87,6 +87,13 @@ constexpr Row kMessages[] = {
      "c'est le catalogue ouvert"},
     {Msg::unreadable_folder, "msg_unreadable_folder", "this folder cannot be read",
      "lecture de ce dossier impossible"},
+    {Msg::not_medium_file, "msg_not_medium_file", "not a disk image or archive that Kartabel reads",
+     "ni une image disque ni une archive que Kartabel lit"},
+    {Msg::unreadable_medium, "msg_unreadable_medium", "this disk image or archive cannot be read",
+     "lecture de cette image disque ou archive impossible"},
+    {Msg::cut_short_image, "msg_cut_short_image",
+     "this disk image is cut short: the file ends before its file system does",
+     "cette image disque est tronquée: le fichier s'arrête avant la fin de son système de fichiers"},
     {Msg::cli_usage, "msg_cli_usage",
      "Usage: ktb COMMAND CATALOGUE [ARGUMENT...] [OPTION...]\n"
      "Reads and fills a Kartabel catalogue from a terminal or a script.\n"
@@ -170,11 +177,13 @@ constexpr Row kMessages[] = {
      "Usage: ktb scan CATALOGUE NUM PATH [OPTION...]\n"
      "       ktb scan CATALOGUE --new PATH... [OPTION...]\n"
      "Walks the folder PATH as the scan dialog does and stores its contents lines,\n"
-     "capacity and available space into the record numbered NUM. With --new, adds a\n"
-     "record for each PATH under the next number, its files field set to the folder's\n"
-     "name. Each record is stored whole or not at all; a record another program\n"
-     "changed meanwhile is left as it is. Prints the number and the path of each\n"
-     "record stored. Ctrl+C stops the scan; the record being scanned is not stored.\n"
+     "capacity and available space into the record numbered NUM. PATH may also be a\n"
+     "disk image or an archive, read without mounting or extracting it. With --new,\n"
+     "adds a record for each PATH under the next number, its files field set to the\n"
+     "folder's or the file's name. Each record is stored whole or not at all; a\n"
+     "record another program changed meanwhile is left as it is. Prints the number\n"
+     "and the path of each record stored. Ctrl+C stops the scan; the record being\n"
+     "scanned is not stored.\n"
      "\n"
      "  --unit 1|1024|1048576   the unit of capacity and available space\n"
      "  --threshold N           available space below N units is stored as 0\n"
@@ -185,12 +194,13 @@ constexpr Row kMessages[] = {
      "       ktb scan CATALOGUE --new CHEMIN... [OPTION...]\n"
      "Parcourt le dossier CHEMIN comme la fenêtre d'analyse et enregistre ses lignes\n"
      "de contenu, sa capacité et son espace disponible dans l'enregistrement numéro\n"
-     "NUM. Avec --new, ajoute un enregistrement pour chaque CHEMIN sous le numéro\n"
-     "suivant, son champ fichiers au nom du dossier. Chaque enregistrement est\n"
-     "enregistré en entier ou pas du tout; un enregistrement qu'un autre programme a\n"
-     "modifié entre-temps reste tel quel. Affiche le numéro et le chemin de chaque\n"
-     "enregistrement. Ctrl+C arrête l'analyse; l'enregistrement en cours n'est pas\n"
-     "enregistré.\n"
+     "NUM. CHEMIN peut aussi être une image disque ou une archive, lue sans la monter\n"
+     "ni l'extraire. Avec --new, ajoute un enregistrement pour chaque CHEMIN sous le\n"
+     "numéro suivant, son champ fichiers au nom du dossier ou du fichier. Chaque\n"
+     "enregistrement est enregistré en entier ou pas du tout; un enregistrement qu'un\n"
+     "autre programme a modifié entre-temps reste tel quel. Affiche le numéro et le\n"
+     "chemin de chaque enregistrement. Ctrl+C arrête l'analyse; l'enregistrement en\n"
+     "cours n'est pas enregistré.\n"
      "\n"
      "  --unit 1|1024|1048576   l'unité de la capacité et de l'espace disponible\n"
      "  --threshold N           un espace disponible inférieur à N unités est\n"

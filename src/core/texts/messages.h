@@ -51,6 +51,9 @@ enum class Msg {
     cannot_print,
     is_open_catalogue,
     unreadable_folder,
+    not_medium_file,
+    unreadable_medium,
+    cut_short_image,
     // The command line's texts.
     cli_usage,
     cli_help_new,

@@ -1,13 +1,14 @@
 #include "gui/scan/ktbrss_dialog.h"
 
+#include "core/base/native_path.h"
 #include "core/catalogue/record.h"
+#include "core/scan/medium.h"
 #include "core/scan/medium_record.h"
 #include "gui/session/session.h"
 #include "gui/toolkit/captions.h"
 #include "gui/toolkit/designed_layout.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
@@ -39,22 +40,25 @@ QString text_in(const Caption& c, Language lng, const QString& kept) {
 }
 
 std::string on_disk(const QString& path) {
-    return QFile::encodeName(path).toStdString();
+    return native_path(path).toStdString();
 }
 
 } // namespace
 
 Tfrm_ktbrss::Tfrm_ktbrss(Session& session, QWidget& parent)
-    : QDialog(&parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), session_(session),
+    : QDialog(&parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      session_(session), volumes_{mounted_volumes, medium_space},
       lines_text_(QString::fromUtf8(kScanLinesCaption.design)), walk_(*this) {
     setObjectName(QStringLiteral("frm_ktbrss"));
     setModal(true);
     resize(428, 112);
     setWindowTitle(QString::fromUtf8(kScanTitle.design));
 
-    drv_dirss_ = new DriveBox(session_.dialogs(), this);
+    drv_dirss_ = new DriveBox(session_.dialogs(), this, DriveBox::Offers::FoldersAndFiles);
     drv_dirss_->setObjectName(QStringLiteral("drv_dirss"));
     drv_dirss_->setGeometry(16, 16, 145, 22);
+    // A file is offered only when it holds an image or an archive that Kartabel reads.
+    drv_dirss_->set_file_check(check_medium_file);
 
     auto design = [](const char* name) { return design_caption(kCaptions, name); };
     cmd_dirss_ = make_button(this, "cmd_dirss", design("cmd_dirss"), {224, 16, 80, 33});
@@ -109,15 +113,34 @@ void Tfrm_ktbrss::set_captions(Language lng) {
 }
 
 void Tfrm_ktbrss::drv_dirssChange() {
-    if (!drv_dirss_->take_choice()) return;
+    const bool taken = drv_dirss_->take_choice();
+    show_medium();
+    if (!taken) return;
     dir_dirss_ = drv_dirss_->root();
     dir_dirssChange();
 }
 
 void Tfrm_ktbrss::dir_dirssChange() {
-    // Reading the folder at once tells the person now, not at Scan, that the medium cannot be read.
+    // Reading the folder at once tells the person now, not at Scan, that the medium cannot be read; a file
+    // was read through when it was chosen.
     fil_dirss_.clear();
-    fil_dirss_ = read_directory(on_disk(dir_dirss_));
+    if (!drv_dirss_->on_file()) fil_dirss_ = read_directory(on_disk(dir_dirss_));
+}
+
+void Tfrm_ktbrss::show_medium() {
+    if (scanned_) return show_progress(0, QString());
+    if (!drv_dirss_->on_file()) {
+        lbl_dirss_->clear();
+        lbl_dirss_->hide();
+        return;
+    }
+    show_where(drv_dirss_->root());
+}
+
+void Tfrm_ktbrss::show_where(const QString& text, const QString& hint) {
+    lbl_dirss_->setText(lbl_dirss_->fontMetrics().elidedText(text, Qt::ElideMiddle, lbl_dirss_->width()));
+    lbl_dirss_->setToolTip(hint.isEmpty() ? text : hint);
+    lbl_dirss_->show();
 }
 
 std::optional<QString> Tfrm_ktbrss::current_root() {
@@ -137,6 +160,7 @@ void Tfrm_ktbrss::open_in(Mode mode, const QString& num, const QPoint& place) {
     if (mode == Mode::Scan) reset_scan_dialog();
     drv_dirss_->fill(volumes_.list(), QDir::currentPath());
     set_captions(session_.language());
+    show_medium();
     setWindowTitle(windowTitle() + QStringLiteral(" - ") + num);
     drv_dirss_->setFocus();
     session_.dialogs().showModal(*this);
@@ -151,9 +175,11 @@ void Tfrm_ktbrss::set_running(bool running) {
 
 void Tfrm_ktbrss::show_progress(std::size_t lines, const QString& folder) {
     const QString count = lines_text_ + QString::number(lines_ + lines);
-    const QString where = lbl_dirss_->fontMetrics().elidedText(folder, Qt::ElideMiddle, lbl_dirss_->width());
+    // Where the walk is; once it has ended, the file that is the medium, when it is one.
+    const QString place = folder.isEmpty() && drv_dirss_->on_file() ? drv_dirss_->root() : folder;
+    const QString where = lbl_dirss_->fontMetrics().elidedText(place, Qt::ElideMiddle, lbl_dirss_->width());
     lbl_dirss_->setText(where.isEmpty() ? count : count + u'\n' + where);
-    lbl_dirss_->setToolTip(folder); // the whole folder, when the label has room for part of it only
+    lbl_dirss_->setToolTip(place); // the whole path, when the label has room for part of it only
     lbl_dirss_->show();
 }
 
@@ -171,11 +197,13 @@ void Tfrm_ktbrss::scan_ended(WalkResult result) {
     set_running(false);
     mem_dirss_ += result.contents;
     lines_ += result.lines;
+    scanned_ = true;
     show_progress(0, QString());
-    // A folder that cannot be read stops the scan; what was gathered before it stays, Save stays hidden.
+    // A folder, image or archive that cannot be read stops the scan; what was gathered before stays, Save
+    // stays hidden.
     if (result.failure) {
         cmd_dirss_->setFocus();
-        throw DirectoryError(result.failure->path, result.failure->error);
+        throw_walk_failure(*result.failure);
     }
     if (!result.stopped) cmd_save_->show();
     cmd_save_->setFocus(); // the focus went to Cancel while the scan ran; it goes on to the next step
@@ -233,6 +261,7 @@ void Tfrm_ktbrss::reset_scan_dialog() {
     mem_dirss_.clear();
     mem_dirss_.shrink_to_fit();
     lines_ = 0;
+    scanned_ = false;
     lbl_dirss_->clear();
     lbl_dirss_->hide();
 }

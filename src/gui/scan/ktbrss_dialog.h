@@ -1,6 +1,7 @@
 #pragma once
-// The scan dialog: a volume is chosen and walked into contents lines (scan mode), or only its capacity and
-// available space are taken (calculate mode), into the record in editing.
+// The scan dialog: a volume, a folder, a disk image or an archive is chosen and walked into contents lines
+// (scan mode), or only its capacity and available space are taken (calculate mode), into the record in
+// editing.
 #include "core/base/directory.h"
 #include "core/scan/walk_thread.h"
 #include "core/texts/language.h"
@@ -61,6 +62,9 @@ private:
     std::optional<QString> current_root();
     void set_running(bool running);
     void show_progress(std::size_t lines, const QString& folder);
+    // Before a scan, the label names the file that is the medium, when it is one.
+    void show_medium();
+    void show_where(const QString& text, const QString& hint = {});
     void scan_ended(WalkResult result);
     // Puts the values into the record in editing, stores nothing, and ends the dialog as saved.
     void save_into_record(const QString& root, bool with_contents);
@@ -75,6 +79,7 @@ private:
     std::vector<DirEntry> fil_dirss_; // its entries
     std::string mem_dirss_;           // the contents lines, each followed by CR LF
     std::size_t lines_ = 0;
+    bool scanned_ = false; // a scan has ended since the dialog opened
 
     DriveBox* drv_dirss_;
     QPushButton* cmd_dirss_;

@@ -5,23 +5,52 @@
 
 #include <QAbstractItemView>
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalBlocker>
 
 namespace ktb {
 
 namespace {
+
 constexpr Caption kOther = {"other", "Other folder...", "Autre dossier...", "Other folder..."};
+constexpr Caption kImage = {"image", "Image or archive...", "Image ou archive...", "Image or archive..."};
+constexpr Caption kImages = {"images", "Disk images", "Images disque", "Disk images"};
+constexpr Caption kArchives = {"archives", "Archives", "Archives", "Archives"};
+constexpr Caption kAll = {"all", "All files", "Tous les fichiers", "All files"};
+
+// The usual names of images and archives; the content decides, so "All files" takes any other.
+constexpr const char* kImagePatterns = "*.img;*.ima;*.iso;*.dsk;*.vfd;*.flp;*.raw;*.dd;*.bin";
+constexpr const char* kArchivePatterns =
+    "*.zip;*.7z;*.tar;*.tgz;*.tar.gz;*.tbz2;*.tar.bz2;*.txz;*.tar.xz;*.tar.zst;*.cpio;*.cab;*.rar";
+
+// Marks an entry as a chosen file.
+constexpr int kFileRole = Qt::UserRole + 1;
+
+QString text(const Caption& c, Language lng, const QString& kept) {
+    const char* t = caption_in(c, lng);
+    return t ? QString::fromUtf8(t) : kept;
+}
+
 } // namespace
 
-DriveBox::DriveBox(Dialogs& dialogs, QWidget* parent)
-    : QComboBox(parent), dialogs_(dialogs), other_text_(QString::fromUtf8(kOther.design)) {
+DriveBox::DriveBox(Dialogs& dialogs, QWidget* parent, Offers offers)
+    : QComboBox(parent), dialogs_(dialogs), files_offered_(offers == Offers::FoldersAndFiles),
+      other_text_(QString::fromUtf8(kOther.design)), image_text_(QString::fromUtf8(kImage.design)),
+      images_filter_(QString::fromUtf8(kImages.design)),
+      archives_filter_(QString::fromUtf8(kArchives.design)), all_filter_(QString::fromUtf8(kAll.design)) {
     // The box keeps its place; its list opens as wide as its longest entry.
     view()->setMinimumWidth(320);
 }
 
 void DriveBox::set_language(Language lng) {
-    if (const char* t = caption_in(kOther, lng)) other_text_ = QString::fromUtf8(t);
-    if (count() > 0) setItemText(other_index(), other_text_);
+    other_text_ = text(kOther, lng, other_text_);
+    image_text_ = text(kImage, lng, image_text_);
+    images_filter_ = text(kImages, lng, images_filter_);
+    archives_filter_ = text(kArchives, lng, archives_filter_);
+    all_filter_ = text(kAll, lng, all_filter_);
+    if (count() == 0) return;
+    setItemText(other_index(), other_text_);
+    if (files_offered_) setItemText(image_index(), image_text_);
 }
 
 QString DriveBox::root_at(int index) const {
@@ -30,6 +59,10 @@ QString DriveBox::root_at(int index) const {
 
 QString DriveBox::root() const {
     return root_at(currentIndex());
+}
+
+bool DriveBox::on_file() const {
+    return !root().isEmpty() && itemData(currentIndex(), kFileRole).toBool();
 }
 
 void DriveBox::select(int index) {
@@ -44,37 +77,68 @@ void DriveBox::fill(const std::vector<Volume>& volumes, const QString& here) {
         clear();
         for (const Volume& v : volumes)
             addItem(volume_text(v), v.root);
-        for (const QString& folder : others_)
+        for (const QString& folder : folders_)
             if (findData(folder) < 0) addItem(folder, folder);
+        for (const QString& file : files_)
+            if (findData(file) < 0) {
+                addItem(file, file);
+                setItemData(count() - 1, true, kFileRole);
+            }
         addItem(other_text_);
+        if (files_offered_) addItem(image_text_);
     }
     int index = kept.isEmpty() ? -1 : findData(kept);
     if (index < 0) index = volume_of(volumes, here);
     if (index < 0 && other_index() > 0) index = 0;
     if (index < 0) index = other_index();
     select(index);
-    chosen_ = index == other_index() ? -1 : index;
+    chosen_ = index >= other_index() ? -1 : index;
+}
+
+int DriveBox::stand_on(const QString& path, bool file, QStringList& chosen) {
+    int index = findData(path);
+    if (index < 0) {
+        chosen.removeAll(path);
+        chosen.append(path);
+        const QSignalBlocker block(this);
+        index = other_index();
+        insertItem(index, path, path);
+        if (file) setItemData(index, true, kFileRole);
+    }
+    select(index);
+    return index;
 }
 
 bool DriveBox::take_choice() {
     int index = currentIndex();
+    const auto back = [this] { select(chosen_ >= 0 ? chosen_ : other_index()); };
     if (index == other_index()) {
-        const QString start = others_.isEmpty() ? QDir::currentPath() : others_.back();
+        const QString start = folders_.isEmpty() ? QDir::currentPath() : folders_.back();
         const std::optional<QString> picked = dialogs_.chooseFolder(start);
         if (!picked) {
-            select(chosen_ >= 0 ? chosen_ : other_index());
+            back();
             return false;
         }
-        const QString folder = QDir::cleanPath(*picked);
-        index = findData(folder);
-        if (index < 0) {
-            others_.removeAll(folder);
-            others_.append(folder);
-            const QSignalBlocker block(this);
-            index = other_index();
-            insertItem(index, folder, folder);
+        index = stand_on(QDir::cleanPath(*picked), false, folders_);
+    } else if (files_offered_ && index == image_index()) {
+        FileDialogOptions options;
+        options.filter = QStringLiteral("%1|%2|%3|%4|%5|*")
+                             .arg(images_filter_, QLatin1String(kImagePatterns), archives_filter_,
+                                  QLatin1String(kArchivePatterns), all_filter_);
+        options.initial_dir = files_.isEmpty() ? QDir::currentPath() : QFileInfo(files_.back()).path();
+        const std::optional<QString> picked = dialogs_.openFile(options);
+        if (!picked) {
+            back();
+            return false;
         }
-        select(index);
+        const QString file = QDir::cleanPath(*picked);
+        try {
+            if (check_file_) check_file_(file);
+        } catch (...) {
+            back();
+            throw;
+        }
+        index = stand_on(file, true, files_);
     }
     chosen_ = index;
     return true;

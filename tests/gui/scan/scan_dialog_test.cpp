@@ -1,7 +1,9 @@
+#include "core/scan/medium.h"
 #include "gui/scan/ktbrss_dialog.h"
 #include "gui/scan/scan_commands.h"
 #include "gui/toolkit/navigator.h"
 #include "support/harness.h"
+#include "support/media.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -279,12 +281,13 @@ TEST_F(ScanTest, OtherFolderScansAnyFolderAndSaveTakesTheSpaceOfTheDriveChosenAt
     makeFiles(other.path(), {QStringLiteral("Notes.TXT")});
     h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
         QComboBox& box = drives(d);
-        ASSERT_EQ(box.count(), 2);
+        ASSERT_EQ(box.count(), 3);
         EXPECT_EQ(box.itemText(0), QStringLiteral("DISK (") + root(medium) + u')');
         EXPECT_EQ(box.itemText(1), QStringLiteral("Other folder..."));
+        EXPECT_EQ(box.itemText(2), QStringLiteral("Image or archive..."));
         scanOnce(d);
         box.setCurrentIndex(1);
-        EXPECT_EQ(box.count(), 3);
+        EXPECT_EQ(box.count(), 4);
         EXPECT_EQ(box.currentIndex(), 1);
         EXPECT_EQ(box.currentText(), root(other));
         click(d, "cmd_save");
@@ -311,6 +314,66 @@ TEST_F(ScanTest, OtherFolderScansAnyFolderAndSaveTakesTheSpaceOfTheDriveChosenAt
     h.trigger("mnu_scan");
     h.expectScriptDone("second");
     EXPECT_EQ(h.cursor().text(DSC), QStringLiteral("notes.txt\r\n"));
+}
+
+TEST_F(ScanTest, AnImageOrAnArchiveChosenThroughItsEntryIsTheMediumAndAFileOfNeitherKindChangesNothing) {
+    TempDir files;
+    const QString image = files.file(QStringLiteral("floppy.img")),
+                  zip = files.file(QStringLiteral("backup.zip")),
+                  text = files.file(QStringLiteral("notes.txt"));
+    ASSERT_NO_FATAL_FAILURE(make_medium(MediumKind::Fat12, medium.path(), image));
+    ASSERT_NO_FATAL_FAILURE(make_medium(MediumKind::Zip, medium.path(), zip));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("just text\n");
+    f.close();
+    const std::vector<Volume> volumes{Volume{root(medium), QStringLiteral("DISK"), true}};
+    dialog().set_volume_system(VolumeSystem{[volumes] { return volumes; }, medium_space});
+
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+        QComboBox& box = drives(d);
+        ASSERT_EQ(box.itemText(2), QStringLiteral("Image or archive..."));
+        box.setCurrentIndex(2); // a text file: refused, the box back where it stood
+        EXPECT_EQ(box.currentIndex(), 0);
+        EXPECT_EQ(box.count(), 3);
+        box.setCurrentIndex(2);
+        EXPECT_EQ(box.currentText(), image);
+        EXPECT_EQ(box.count(), 4);
+        EXPECT_EQ(child<QLabel>(d, "lbl_dirss")->toolTip(), image); // the label names the medium
+        EXPECT_TRUE(shown(d, "lbl_dirss"));
+        scanOnce(d);
+        EXPECT_EQ(child<QLabel>(d, "lbl_dirss")->toolTip(), image);
+        EXPECT_TRUE(child<QLabel>(d, "lbl_dirss")->text().startsWith(QStringLiteral("Lines: 3\n")));
+        click(d, "cmd_save");
+    });
+    h.dialogs().expectOpen(text);
+    h.dialogs().expectError(text + QStringLiteral(": not a disk image or archive that Kartabel reads"));
+    h.dialogs().expectOpen(image);
+    h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
+    h.trigger("mnu_scan");
+    h.expectScriptDone("image");
+    EXPECT_EQ(h.cursor().text(DSC), kLines);
+    const VolumeSpace space = tool_space(MediumKind::Fat12, image);
+    EXPECT_EQ(h.shownText("DBE_cap").trimmed(), QString::number((space.total + 512) / 1024));
+    EXPECT_EQ(h.shownText("DBE_dsp").trimmed(), QString::number((space.free + 512) / 1024));
+    h.main().navigator().press(NavButton::Post);
+
+    // The image is offered again; an archive has no capacity.
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+        QComboBox& box = drives(d);
+        EXPECT_EQ(box.currentText(), image);
+        box.setCurrentIndex(box.count() - 1);
+        EXPECT_EQ(box.currentText(), zip);
+        scanOnce(d);
+        click(d, "cmd_save");
+    });
+    h.dialogs().expectOpen(zip);
+    h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
+    h.trigger("mnu_scan");
+    h.expectScriptDone("archive");
+    EXPECT_EQ(h.cursor().text(DSC), kLines);
+    EXPECT_EQ(h.shownText("DBE_cap").trimmed(), QStringLiteral("-0"));
+    EXPECT_EQ(h.shownText("DBE_dsp").trimmed(), QStringLiteral("0"));
 }
 
 TEST_F(ScanTest, ChoosingAVolumeThatCannotBeReadSaysSoAtOnce) {

@@ -1,0 +1,33 @@
+#pragma once
+// A medium as the scan reads it: a folder, or a file that holds a disk image or an archive. A file is known
+// by what it holds, never by its name: an image when The Sleuth Kit finds a file system in it, else an
+// archive when libarchive reads it.
+#include "core/base/volumes.h"
+#include "core/scan/tree_source.h"
+#include "core/scan/walk.h"
+
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace ktb {
+
+// The source of the medium at `root` (a path as the system spells it). A folder, or anything that is not a
+// file, is read as a folder, whose faults show when it is listed. Throws SourceError for a file that cannot
+// be opened or that is neither an image nor an archive Kartabel reads. Reading an archive's names stops soon
+// after `stop` is set.
+std::unique_ptr<TreeSource> open_medium(const std::string& root, const std::atomic<bool>& stop);
+
+// Opens the file `file` as a medium and forgets it: the check made when a person chooses one. Throws the
+// error the person reads.
+void check_medium_file(const QString& file);
+
+// Walks the medium at `root`, whatever it is: the walk of the scan dialog and of the command.
+WalkResult walk_medium(const std::string& root, const std::atomic<bool>& stop, const FolderVisit& visit = {});
+
+// The medium's capacity and free bytes: a folder's volume as the system counts it, an image's file systems
+// as they count themselves; -1 for both for an archive and for a medium that cannot be read.
+VolumeSpace medium_space(const QString& root);
+
+} // namespace ktb

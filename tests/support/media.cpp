@@ -1,0 +1,172 @@
+#include "support/media.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace ktb::test {
+
+namespace {
+
+QString find_tool(const QString& program) {
+    QString found = QStandardPaths::findExecutable(program);
+    if (found.isEmpty())
+        found =
+            QStandardPaths::findExecutable(program, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    return found;
+}
+
+// The entries right under `tree`, hidden ones included, for the tools that take them one by one.
+QStringList top_entries(const QString& tree) {
+    QStringList out;
+    for (const QString& name :
+         QDir(tree).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        out << QDir(tree).filePath(name);
+    return out;
+}
+
+void make_file(const QString& path, qint64 size) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_TRUE(f.resize(size));
+}
+
+} // namespace
+
+const char* medium_name(MediumKind kind) {
+    switch (kind) {
+    case MediumKind::Fat12:
+        return "FAT12 diskette";
+    case MediumKind::Fat32:
+        return "FAT32";
+    case MediumKind::Ext4:
+        return "ext4";
+    case MediumKind::Iso:
+        return "ISO 9660 with Joliet and Rock Ridge";
+    case MediumKind::Zip:
+        return "zip";
+    case MediumKind::SevenZip:
+        return "7z";
+    case MediumKind::TarXz:
+        return "tar.xz";
+    }
+    return "";
+}
+
+QString run_tool(const QString& program, const QStringList& args, const QString& folder,
+                 const QByteArray& input) {
+    const QString path = find_tool(program);
+    if (path.isEmpty()) {
+        ADD_FAILURE() << program.toStdString() << " is missing: scripts/install-deps installs it";
+        return {};
+    }
+    QProcess p;
+    if (!folder.isEmpty()) p.setWorkingDirectory(folder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MTOOLS_SKIP_CHECK"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.start(path, args);
+    if (!input.isEmpty()) p.write(input);
+    p.closeWriteChannel();
+    const bool ended = p.waitForFinished(300000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    if (!ended || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        ADD_FAILURE() << program.toStdString() << ' ' << args.join(u' ').toStdString()
+                      << " failed: " << p.readAllStandardError().toStdString();
+    return out;
+}
+
+void make_medium(MediumKind kind, const QString& tree, const QString& out) {
+    QFile::remove(out);
+    switch (kind) {
+    case MediumKind::Fat12:
+        run_tool(QStringLiteral("mformat"), {"-C", "-f", "1440", "-v", "FLOPPY", "-i", out, "::"});
+        run_tool(QStringLiteral("mcopy"),
+                 QStringList{"-s", "-i", out} + top_entries(tree) + QStringList{"::"});
+        break;
+    case MediumKind::Fat32:
+        make_file(out, 40 * 1024 * 1024);
+        run_tool(QStringLiteral("mkfs.fat"), {"-F", "32", "-s", "1", "-n", "BIG", out});
+        run_tool(QStringLiteral("mcopy"),
+                 QStringList{"-s", "-i", out} + top_entries(tree) + QStringList{"::"});
+        break;
+    case MediumKind::Ext4:
+        run_tool(QStringLiteral("mke2fs"), {"-q", "-F", "-t", "ext4", "-d", tree, out, "8M"});
+        break;
+    case MediumKind::Iso:
+        run_tool(QStringLiteral("xorriso"),
+                 {"-as", "mkisofs", "-quiet", "-J", "-joliet-long", "-R", "-V", "CDROM", "-o", out, tree});
+        break;
+    case MediumKind::Zip:
+        run_tool(QStringLiteral("bsdtar"), {"-c", "-f", out, "--format", "zip", "-C", tree, "."});
+        break;
+    case MediumKind::SevenZip:
+        run_tool(QStringLiteral("7zz"), {"a", "-bd", "-bso0", out, "."}, tree);
+        break;
+    case MediumKind::TarXz:
+        run_tool(QStringLiteral("bsdtar"), {"-c", "-J", "-f", out, "-C", tree, "."});
+        break;
+    }
+}
+
+// A number from a tool's report: the digits after `label`, blanks between thousands taken out.
+qint64 reported_number(const QString& report, const QString& label) {
+    const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral("\\s*([0-9][0-9 ]*)"));
+    const QRegularExpressionMatch m = re.match(report);
+    EXPECT_TRUE(m.hasMatch()) << label.toStdString() << " not in " << report.toStdString();
+    return m.captured(1).remove(u' ').toLongLong();
+}
+
+// The capacity and free bytes that the file system's own tool reports for the image.
+VolumeSpace tool_space(MediumKind kind, const QString& image) {
+    switch (kind) {
+    case MediumKind::Fat12:
+    case MediumKind::Fat32: {
+        const QString info = run_tool(QStringLiteral("minfo"), {"-i", image, "::"});
+        qint64 sectors = reported_number(info, QStringLiteral("small size:"));
+        if (sectors == 0) sectors = reported_number(info, QStringLiteral("big size:"));
+        const QString dir = run_tool(QStringLiteral("mdir"), {"-i", image, "::"});
+        const QRegularExpressionMatch free =
+            QRegularExpression(QStringLiteral("([0-9][0-9 ]*) bytes free")).match(dir);
+        EXPECT_TRUE(free.hasMatch()) << dir.toStdString();
+        return {sectors * reported_number(info, QStringLiteral("sector size:")),
+                free.captured(1).remove(u' ').toLongLong()};
+    }
+    case MediumKind::Ext4: {
+        const QString info = run_tool(QStringLiteral("dumpe2fs"), {"-h", image});
+        const qint64 block = reported_number(info, QStringLiteral("Block size:"));
+        return {reported_number(info, QStringLiteral("Block count:")) * block,
+                reported_number(info, QStringLiteral("Free blocks:")) * block};
+    }
+    case MediumKind::Iso:
+        // A disc has no room left to write in.
+        return {run_tool(QStringLiteral("isosize"), {image}).trimmed().toLongLong(), 0};
+    default:
+        return {}; // an archive has neither
+    }
+}
+
+void make_two_partition_disk(const QString& first, const QString& second, const QString& out) {
+    QFile::remove(out);
+    make_file(out, kSecondPartition + kSecondSize);
+    run_tool(QStringLiteral("sfdisk"), {"-q", out}, {},
+             QStringLiteral("label: dos\nstart=%1, size=%2, type=c\nstart=%3, size=%4, type=83\n")
+                 .arg(kFirstPartition / 512)
+                 .arg(kFirstSize / 512)
+                 .arg(kSecondPartition / 512)
+                 .arg(kSecondSize / 512)
+                 .toUtf8());
+    run_tool(QStringLiteral("mkfs.fat"), {"--offset", QString::number(kFirstPartition / 512), "-n", "PART1",
+                                          out, QString::number(kFirstSize / 1024)});
+    run_tool(QStringLiteral("mcopy"),
+             QStringList{"-s", "-i", out + QStringLiteral("@@%1").arg(kFirstPartition)} + top_entries(first) +
+                 QStringList{"::"});
+    run_tool(QStringLiteral("mke2fs"),
+             {"-q", "-F", "-t", "ext4", "-E", QStringLiteral("offset=%1").arg(kSecondPartition), "-d", second,
+              out, QStringLiteral("%1k").arg(kSecondSize / 1024)});
+}
+
+} // namespace ktb::test
