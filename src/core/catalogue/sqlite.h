@@ -1,6 +1,8 @@
 #pragma once
 // A thin owner of SQLite's connection and statement handles.
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,7 +23,7 @@ struct Value {
 
 class Database {
 public:
-    enum class Mode { ReadWrite, Create };
+    enum class Mode { ReadWrite, Create, ReadOnly };
     Database() = default;
     Database(const std::string& path, Mode mode);
     ~Database();
@@ -38,14 +40,19 @@ public:
     std::int64_t pragmaInt(const char* name);
     const std::string& path() const { return path_; }
     sqlite3* handle() const { return db_; }
+    // Waits at most `busy_ms` for another program's lock, and gives up a wait or a running statement soon
+    // after `stop` is set, which then fails as interrupted. `stop` must outlive the connection.
+    void watch_stop(const std::atomic<bool>& stop, int busy_ms);
     // Raises the engine error that SQLite's result code `rc` stands for.
     [[noreturn]] void fail(int rc) const;
 
 private:
     friend class Transaction;
+    struct Watch;
     sqlite3* db_ = nullptr;
     std::string path_;
-    int depth_ = 0; // transactions open, the outermost included
+    int depth_ = 0;                // transactions open, the outermost included
+    std::unique_ptr<Watch> watch_; // what the engine's callbacks read; it stays in place when moved
 };
 
 class Statement {
