@@ -141,7 +141,7 @@ void validate_field(int pos, const QString& text) {
 
 Catalogue::Catalogue(QString path, sql::Database db) : path_(std::move(path)), db_(std::move(db)) {}
 
-std::unique_ptr<Catalogue> Catalogue::open(const QString& path, Access access) {
+std::unique_ptr<Catalogue> Catalogue::open(const QString& path, Access access, sql::Patience patience) {
     const QFileInfo fi(path);
     if (!fi.exists()) throw EngineError(Msg::no_such_file, path);
     if (!fi.isFile()) throw EngineError(Msg::not_catalogue, path);
@@ -153,7 +153,7 @@ std::unique_ptr<Catalogue> Catalogue::open(const QString& path, Access access) {
 
     const auto mode =
         access == Access::ReadOnly ? sql::Database::Mode::ReadOnly : sql::Database::Mode::ReadWrite;
-    std::unique_ptr<Catalogue> cat(new Catalogue(path, sql::Database(path.toStdString(), mode)));
+    std::unique_ptr<Catalogue> cat(new Catalogue(path, sql::Database(path.toStdString(), mode, patience)));
     if (cat->db_.pragmaInt("application_id") != kApplicationId) throw EngineError(Msg::not_catalogue, path);
     if (cat->db_.pragmaInt("user_version") > kLayoutVersion) throw EngineError(Msg::newer_layout, path);
     cat->check_layout();

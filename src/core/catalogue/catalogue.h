@@ -34,7 +34,8 @@ public:
     // Opens a catalogue file after checking, before anything else changes, that it is a whole Kartabel
     // catalogue of a layout this program knows; the errors name the file and say what is wrong with it. A
     // read-only connection never changes the file, whoever else has it open.
-    static std::unique_ptr<Catalogue> open(const QString& path, Access access = Access::ReadWrite);
+    static std::unique_ptr<Catalogue> open(const QString& path, Access access = Access::ReadWrite,
+                                           sql::Patience patience = {});
     // Creates an empty catalogue file, which must not exist yet, and keeps it open. A failure part way leaves
     // no file behind.
     static std::unique_ptr<Catalogue> create(const QString& path);

@@ -21,11 +21,18 @@ struct Value {
     bool operator==(const Value&) const = default;
 };
 
+// How long a connection waits for another program's lock, and a flag, set from another thread, that ends
+// such a wait or a running statement soon, which then fails as interrupted. The flag outlives the connection.
+struct Patience {
+    int busy_ms = 2000;
+    const std::atomic<bool>* stop = nullptr;
+};
+
 class Database {
 public:
     enum class Mode { ReadWrite, Create, ReadOnly };
     Database() = default;
-    Database(const std::string& path, Mode mode);
+    Database(const std::string& path, Mode mode, Patience patience = {});
     ~Database();
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
@@ -40,19 +47,15 @@ public:
     std::int64_t pragmaInt(const char* name);
     const std::string& path() const { return path_; }
     sqlite3* handle() const { return db_; }
-    // Waits at most `busy_ms` for another program's lock, and gives up a wait or a running statement soon
-    // after `stop` is set, which then fails as interrupted. `stop` must outlive the connection.
-    void watch_stop(const std::atomic<bool>& stop, int busy_ms);
     // Raises the engine error that SQLite's result code `rc` stands for.
     [[noreturn]] void fail(int rc) const;
 
 private:
     friend class Transaction;
-    struct Watch;
     sqlite3* db_ = nullptr;
     std::string path_;
-    int depth_ = 0;                // transactions open, the outermost included
-    std::unique_ptr<Watch> watch_; // what the engine's callbacks read; it stays in place when moved
+    int depth_ = 0;                      // transactions open, the outermost included
+    std::unique_ptr<Patience> patience_; // what the engine's callbacks read; it stays in place when moved
 };
 
 class Statement {
