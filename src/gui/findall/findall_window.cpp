@@ -32,15 +32,16 @@ namespace ktb {
 
 namespace {
 
+// Each button and label with an access key of its own in each language.
 constexpr Caption kCaptions[] = {
     {"frm_findall", "Find all", "Rechercher tout", "Find all"},
     {"lbl_text", "&Text to find:", "&Texte à rechercher:", "&Text to find:"},
     {"grp_where", "Look in", "Chercher dans", "Look in"},
-    {"opt_this", "This catalogue", "Ce catalogue", "This catalogue"},
-    {"opt_every", "Every catalogue", "Tous les catalogues", "Every catalogue"},
-    {"cmd_copy", "Copy", "Copier", "Copy"},
-    {"cmd_save", "Save...", "Enregistrer...", "Save..."},
-    {"cmd_close", "&Close", "&Fermer", "&Close"},
+    {"opt_this", "T&his catalogue", "Ce c&atalogue", "T&his catalogue"},
+    {"opt_every", "&Every catalogue", "Tous les cata&logues", "&Every catalogue"},
+    {"cmd_copy", "&Copy", "&Copier", "&Copy"},
+    {"cmd_save", "&Save...", "&Enregistrer...", "&Save..."},
+    {"cmd_close", "Cl&ose", "&Fermer", "Cl&ose"},
 };
 
 // The window's own words. A language other than English and French reads the English ones.

@@ -7,6 +7,7 @@
 #include "gui/toolkit/navigator.h"
 #include "support/harness.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <set>
 
 namespace ktb::test {
 namespace {
@@ -167,19 +169,36 @@ TEST_F(FindAllWindow, EveryCatalogueNamesThoseItCannotSearchAndSearchesTheOthers
     EXPECT_TRUE(
         status().startsWith(QStringLiteral("6 correspondances dans 3 enregistrements\nNon cherché: ")));
     EXPECT_EQ(w().windowTitle(), QStringLiteral("Rechercher tout"));
-    EXPECT_EQ(in<QRadioButton>("opt_every").text(), QStringLiteral("Tous les catalogues"));
+    EXPECT_EQ(in<QRadioButton>("opt_every").text(), QStringLiteral("Tous les cata&logues"));
     EXPECT_EQ(table().model()->headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("Numéro"));
     h.trigger("mnu_us");
-    EXPECT_EQ(in<QPushButton>("cmd_save").text(), QStringLiteral("Save..."));
+    EXPECT_EQ(in<QPushButton>("cmd_save").text(), QStringLiteral("&Save..."));
     EXPECT_EQ(in<QLabel>("lbl_text").buddy(), &field());
+    // Each label and button has an access key of its own, in each language.
+    for (const char* lng : {"mnu_fr", "mnu_us"}) {
+        h.trigger(lng);
+        QStringList texts{in<QLabel>("lbl_text").text()};
+        for (const char* b : {"opt_this", "opt_every", "cmd_copy", "cmd_save", "cmd_close"})
+            texts << w().findChild<QAbstractButton*>(QString::fromLatin1(b))->text();
+        std::set<QChar> keys;
+        for (const QString& t : texts) {
+            const qsizetype amp = t.indexOf(u'&');
+            ASSERT_GE(amp, 0) << lng << ": " << t.toStdString();
+            EXPECT_TRUE(keys.insert(t.at(amp + 1).toLower()).second) << lng << ": " << t.toStdString();
+        }
+    }
 
     // A catalogue busy in another program is waited for a moment, then named; a new text meanwhile stops
-    // the search under way, whose matches never show.
+    // the search under way, and only the new text's matches show.
     {
         const Locked lock(second);
         field().setText(QStringLiteral("disk"));
         QTest::keyClick(&field(), Qt::Key_Return);
+        // The open catalogue's matches show while the search waits for the busy one.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rows().size() == 4; }, 30000));
         EXPECT_TRUE(w().searching());
+        EXPECT_TRUE(status().startsWith(QStringLiteral("Searching... 4 matches in 2 records\n")))
+            << status().toStdString();
         search(QStringLiteral("letters"));
         EXPECT_EQ(rows(),
                   (QStringList{"disks.db|3|Letters|Letters", "disks.db|3|Letters|letters\\jean.doc"}));
