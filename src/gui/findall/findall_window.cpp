@@ -130,6 +130,7 @@ Tfrm_findall::Tfrm_findall(Session& session, WindowPort& window)
     grd_found_->verticalHeader()->hide();
     // Rows of one height: ten thousand of them are laid out without measuring each.
     grd_found_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grd_found_->verticalHeader()->setDefaultSectionSize(grd_found_->fontMetrics().height() + 6);
     grd_found_->horizontalHeader()->setStretchLastSection(true);
     // The found order until the person chooses a column, and back to it on a third click.
     grd_found_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);

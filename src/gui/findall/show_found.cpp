@@ -12,10 +12,18 @@ namespace ktb {
 
 namespace {
 
+// The words of this command, in English and in French.
 constexpr const char* kEditing[] = {
     "A record is being edited: save it or cancel its changes on the navigator, then show the match again.",
     "Un enregistrement est en cours de modification: l'enregistrer ou annuler ses changements avec le "
     "navigateur, puis afficher à nouveau la correspondance."};
+constexpr const char* kGone[] = {
+    "This record is no longer in the catalogue; search again to see what it holds now: ",
+    "Cet enregistrement n'est plus dans le catalogue; relancer la recherche pour voir ce qu'il contient: "};
+
+QString words(const char* const (&w)[2], Language lng) {
+    return QString::fromUtf8(w[lng == Language::French ? 1 : 0]);
+}
 
 bool same_file(const QString& a, const QString& b) {
     const QFileInfo fa(a), fb(b);
@@ -42,13 +50,18 @@ void show_found(Session& session, WindowPort& window, const SearchPlace& place, 
     OpenCatalogue& oc = session.catalogue();
     // While a record is edited, the commands that would leave it are locked; a match waits too.
     if (oc.single()) {
-        session.dialogs().message(QString::fromUtf8(kEditing[session.language() == Language::French]),
-                                  Icon::Warning, Buttons::Ok);
+        session.dialogs().message(words(kEditing, session.language()), Icon::Warning, Buttons::Ok);
         return;
     }
     if (!is_open(oc, place.path)) {
         window.open_catalogue(place.path);
         if (!is_open(oc, place.path)) return; // refused, and the person was told why
+    }
+    // Deleted since the search, here or in another program: said so, and the view stays as it is.
+    if (!oc.catalogue().stored(found.id)) {
+        session.dialogs().message(words(kGone, session.language()) + found.number, Icon::Warning,
+                                  Buttons::Ok);
+        return;
     }
     Query& q = oc.cursor();
     int at = position(q, found.id);

@@ -10,8 +10,8 @@ class Session;
 class WindowPort;
 
 // The record `found` of the catalogue `place`, found by the text `searched`. A record in editing is never
-// left: the person is told to end the edit first, and nothing moves. A record that is no longer there is an
-// error.
+// left: the person is told to end the edit first, and nothing moves; nor does anything move for a record
+// deleted since the search, which the person is told of.
 void show_found(Session& session, WindowPort& window, const SearchPlace& place, const FoundRow& found,
                 const QString& searched);
 

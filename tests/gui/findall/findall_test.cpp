@@ -317,6 +317,22 @@ TEST_F(FindAllWindow, ARecordInEditingIsNeverLeft) {
     EXPECT_EQ(stored_records(disks)[1].bas, QStringLiteral("Letters, typed"));
 }
 
+TEST_F(FindAllWindow, AMatchDeletedSinceTheSearchIsSaidGoneAndNothingMoves) {
+    h.catalogue().open_selection_view();
+    in<QRadioButton>("opt_every").click();
+    search(QStringLiteral("track"));
+    ASSERT_EQ(rows(), QStringList{"disks.db|5|Music|mp3\\track.mp3"});
+    exec_sql(disks, "DELETE FROM record WHERE NUM = 5");
+    h.dialogs().expectMessage(
+        QStringLiteral("This record is no longer in the catalogue; search again to see what "
+                       "it holds now: 5"),
+        Icon::Warning, Buttons::Ok);
+    doubleClick(0);
+    h.expectScriptDone();
+    EXPECT_EQ(h.cursor().kind(), ViewKind::Selection);
+    EXPECT_EQ(h.shownNumber(), QStringLiteral("3"));
+}
+
 TEST_F(FindAllWindow, CopyAndSaveTheRowsChosen) {
     search(QStringLiteral("disk"));
     EXPECT_FALSE(in<QPushButton>("cmd_copy").isEnabled());
