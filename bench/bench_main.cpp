@@ -3,6 +3,7 @@
 // the generator nor the other catalogue counts in its peak memory.
 #include "bench.h"
 #include "cli.h"
+#include "findall.h"
 #include "scan.h"
 #include "verify.h"
 
@@ -184,8 +185,8 @@ int main(int argc, char** argv) {
             std::printf("(%c) %s in %.1f s\n", shape.tag, made ? "generated" : "checked and reused",
                         watch.seconds());
         }
-        // Names on the command line (catalogues, settings, listing, scan, images, verify, ktb) run those
-        // parts alone.
+        // Names on the command line (catalogues, settings, listing, scan, images, verify, ktb, findall) run
+        // those parts alone.
         const std::vector<std::string_view> only(argv + 1, argv + argc);
         const auto wanted = [&](std::string_view part) {
             return only.empty() || std::find(only.begin(), only.end(), part) != only.end();
@@ -200,6 +201,7 @@ int main(int argc, char** argv) {
         if (wanted("images")) failed |= ktb::bench::bench_images(dir);
         if (wanted("verify")) failed |= ktb::bench::measure_verify(dir, kShapes[0]);
         if (wanted("ktb")) failed |= ktb::bench::measure_cli(dir, kShapes[0]);
+        if (wanted("findall")) failed |= ktb::bench::measure_find_all(dir, kShapes[0], kShapes[1]);
         return failed;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ktb_bench: %s\n", e.what());

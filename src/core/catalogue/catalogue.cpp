@@ -58,26 +58,6 @@ QString text_at(const sql::Statement& st, int col) {
     return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
 }
 
-// Reads columns 0 to 6 of a view's statement (id, then the short fields) into a row.
-void read_row(const sql::Statement& st, Row& r) {
-    r.id = st.int64(0);
-    r.bas = text_at(st, 2);
-    r.cat = text_at(st, 3);
-    std::shared_ptr<std::array<QString, kFieldCount>> other;
-    auto integer = [&](int col, int field) -> std::optional<std::int64_t> {
-        if (st.isInteger(col)) return st.int64(col);
-        if (st.isNull(col)) return std::nullopt;
-        if (!other) other = std::make_shared<std::array<QString, kFieldCount>>();
-        (*other)[static_cast<std::size_t>(field)] = text_at(st, col);
-        return std::nullopt;
-    };
-    r.num = integer(1, NUM);
-    r.cap = integer(4, CAP);
-    r.dsp = integer(5, DSP);
-    r.sel = integer(6, SEL);
-    r.other = std::move(other);
-}
-
 std::int64_t lowest(int pos) {
     return pos == CAP || pos == DSP ? std::numeric_limits<std::int64_t>::min() : kInt32Min;
 }
@@ -147,6 +127,25 @@ private:
 
 } // namespace
 
+void read_row(const sql::Statement& st, Row& r) {
+    r.id = st.int64(0);
+    r.bas = text_at(st, 2);
+    r.cat = text_at(st, 3);
+    std::shared_ptr<std::array<QString, kFieldCount>> other;
+    auto integer = [&](int col, int field) -> std::optional<std::int64_t> {
+        if (st.isInteger(col)) return st.int64(col);
+        if (st.isNull(col)) return std::nullopt;
+        if (!other) other = std::make_shared<std::array<QString, kFieldCount>>();
+        (*other)[static_cast<std::size_t>(field)] = text_at(st, col);
+        return std::nullopt;
+    };
+    r.num = integer(1, NUM);
+    r.cap = integer(4, CAP);
+    r.dsp = integer(5, DSP);
+    r.sel = integer(6, SEL);
+    r.other = std::move(other);
+}
+
 QString Row::text(int pos) const {
     if (is_integer_field(pos)) {
         if (const auto& v = integer(pos)) return QString::number(*v);
@@ -172,7 +171,7 @@ void validate_field(int pos, const QString& text) {
 
 Catalogue::Catalogue(QString path, sql::Database db) : path_(std::move(path)), db_(std::move(db)) {}
 
-std::unique_ptr<Catalogue> Catalogue::open(const QString& path) {
+std::unique_ptr<Catalogue> Catalogue::open(const QString& path, Access access, sql::Patience patience) {
     // The name is handed to the system as the bytes it stands for, which need not be UTF-8.
     const QByteArray native = native_path(path);
     struct stat st {};
@@ -181,8 +180,9 @@ std::unique_ptr<Catalogue> Catalogue::open(const QString& path) {
     if (::access(native.constData(), R_OK) != 0) throw EngineError(Msg::unreadable, path);
     if (!read_header(native).sqlite) throw EngineError(Msg::not_catalogue, path);
 
-    std::unique_ptr<Catalogue> cat(
-        new Catalogue(path, sql::Database(native.toStdString(), sql::Database::Mode::ReadWrite)));
+    const auto mode =
+        access == Access::ReadOnly ? sql::Database::Mode::ReadOnly : sql::Database::Mode::ReadWrite;
+    std::unique_ptr<Catalogue> cat(new Catalogue(path, sql::Database(native.toStdString(), mode, patience)));
     std::int64_t application_id = 0;
     const auto cut_short = [&] {
         return ::stat(native.constData(), &st) != 0 || read_header(native).expected_size > st.st_size;

@@ -31,9 +31,12 @@ struct WalkedRecord {
 
 class Catalogue {
 public:
+    enum class Access { ReadWrite, ReadOnly };
     // Opens a catalogue file after checking, before anything else changes, that it is a whole Kartabel
-    // catalogue of a layout this program knows; the errors name the file and say what is wrong with it.
-    static std::unique_ptr<Catalogue> open(const QString& path);
+    // catalogue of a layout this program knows; the errors name the file and say what is wrong with it. A
+    // read-only connection never changes the file, whoever else has it open.
+    static std::unique_ptr<Catalogue> open(const QString& path, Access access = Access::ReadWrite,
+                                           sql::Patience patience = {});
     // Creates an empty catalogue file, which must not exist yet, and keeps it open. A failure part way leaves
     // no file behind.
     static std::unique_ptr<Catalogue> create(const QString& path);
@@ -105,6 +108,9 @@ public:
     // `progress(done, total)` is told after each, counted against the number of records.
     void walk_contents(const std::function<void(std::int64_t id, std::string_view contents)>& visit,
                        const Progress& progress = {});
+    // The ids of the records of the full view in number order or of the selection view, in the view's order.
+    std::vector<std::int64_t> view_ids(ViewKind kind);
+
     // Sets `field` of every record of a view to what `decide` returns for it (nothing: left as it is), in one
     // transaction: the change applies whole or not at all. A record that holds the value already is not
     // written again.
@@ -115,8 +121,6 @@ public:
 private:
     Catalogue(QString path, sql::Database db);
     void check_layout();
-    // The ids of a view's records in its order, for a walk in storage order to put them back in it.
-    std::vector<std::int64_t> view_ids(ViewKind kind);
 
     QString path_;
     sql::Database db_;
@@ -133,6 +137,8 @@ public:
 private:
     std::int64_t num_;
 };
+// Reads a row from a statement whose columns 0 to 6 are id, NUM, BAS, CAT, CAP, DSP and SEL.
+void read_row(const sql::Statement& st, Row& r);
 
 // Checks a value typed for a field as the engine stores it; throws an error naming the field when it does
 // not fit (a number field holding text, a text longer than its field).

@@ -37,19 +37,39 @@ Msg key_of(int rc) {
 
 } // namespace
 
-Database::Database(const std::string& path, Mode mode) : path_(path) {
+Database::Database(const std::string& path, Mode mode, Patience patience) : path_(path) {
     // A connection is used by the thread that opened it alone, so it takes no lock on each call: a walk over
     // every record makes several calls a record.
-    const int flags =
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
-    const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    const int access = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
+                       : mode == Mode::Create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                              : SQLITE_OPEN_READWRITE;
+    const int rc = sqlite3_open_v2(path.c_str(), &db_, access | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
         close();
         throw EngineError(key_of(rc), q(path), msg);
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 2000);
+    if (!patience.stop) {
+        sqlite3_busy_timeout(db_, patience.busy_ms);
+        return;
+    }
+    patience_ = std::make_unique<Patience>(patience);
+    constexpr int kPause = 10; // milliseconds between two tries for a lock
+    sqlite3_busy_handler(
+        db_,
+        [](void* p, int tries) -> int {
+            const auto& patience = *static_cast<const Patience*>(p);
+            if (patience.stop->load(std::memory_order_relaxed) || tries * kPause >= patience.busy_ms)
+                return 0;
+            sqlite3_sleep(kPause);
+            return 1;
+        },
+        patience_.get());
+    sqlite3_progress_handler(
+        db_, 10000,
+        [](void* p) -> int { return static_cast<const Patience*>(p)->stop->load(std::memory_order_relaxed); },
+        patience_.get());
 }
 
 Database::~Database() {
@@ -58,7 +78,7 @@ Database::~Database() {
 
 Database::Database(Database&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)),
-      depth_(std::exchange(other.depth_, 0)) {}
+      depth_(std::exchange(other.depth_, 0)), patience_(std::move(other.patience_)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
@@ -66,6 +86,7 @@ Database& Database::operator=(Database&& other) noexcept {
         db_ = std::exchange(other.db_, nullptr);
         path_ = std::move(other.path_);
         depth_ = std::exchange(other.depth_, 0);
+        patience_ = std::move(other.patience_);
     }
     return *this;
 }

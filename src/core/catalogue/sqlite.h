@@ -1,6 +1,8 @@
 #pragma once
 // A thin owner of SQLite's connection and statement handles.
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,11 +21,18 @@ struct Value {
     bool operator==(const Value&) const = default;
 };
 
+// How long a connection waits for another program's lock, and a flag, set from another thread, that ends
+// such a wait or a running statement soon, which then fails as interrupted. The flag outlives the connection.
+struct Patience {
+    int busy_ms = 2000;
+    const std::atomic<bool>* stop = nullptr;
+};
+
 class Database {
 public:
-    enum class Mode { ReadWrite, Create };
+    enum class Mode { ReadWrite, Create, ReadOnly };
     Database() = default;
-    Database(const std::string& path, Mode mode);
+    Database(const std::string& path, Mode mode, Patience patience = {});
     ~Database();
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
@@ -48,7 +57,8 @@ private:
     friend class Transaction;
     sqlite3* db_ = nullptr;
     std::string path_;
-    int depth_ = 0; // transactions open, the outermost included
+    int depth_ = 0;                      // transactions open, the outermost included
+    std::unique_ptr<Patience> patience_; // what the engine's callbacks read; it stays in place when moved
 };
 
 class Statement {

@@ -3,27 +3,145 @@
 #include "core/base/text_fold.h"
 #include "core/base/text_lines.h"
 
-#include <algorithm>
+#include <limits>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace ktb {
 
 namespace {
 
-QByteArray utf8_of(QStringView text) {
-    return text.toUtf8();
-}
-
 std::string_view view_of(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
-// Thrown from inside a walk to leave it when the search is told to stop.
-struct Stopped {};
+// The texts of a record that holds the search text, BAS and CAT from the record as the window shows them.
+class RecordTexts {
+public:
+    std::span<const FoundText> find(const RecordSearch& search, const Row& row, bool fields,
+                                    std::string_view contents) {
+        texts_.clear();
+        if (fields && search.in_field(row.bas)) {
+            bas_ = row.bas.toUtf8();
+            texts_.push_back({BAS, view_of(bas_)});
+        }
+        if (fields && search.in_field(row.cat)) {
+            cat_ = row.cat.toUtf8();
+            texts_.push_back({CAT, view_of(cat_)});
+        }
+        search.found_lines(contents, [&](std::int64_t line, std::string_view text) {
+            texts_.push_back({DSC, text, line});
+        });
+        return texts_;
+    }
+
+private:
+    std::vector<FoundText> texts_;
+    QByteArray bas_, cat_;
+};
+
+// Hands the records found in storage order to the visit in the view's order. A catalogue is mostly in
+// number order, so a record found is mostly due at once; one found before its turn waits with a copy of its
+// texts, or, once the copies pass a bound, is searched again when its turn comes. The view's order is read
+// only once a record is found.
+class InViewOrder {
+public:
+    InViewOrder(Catalogue& catalogue, ViewKind view, const RecordSearch& search, const FoundVisit& visit)
+        : catalogue_(catalogue), view_(view), search_(search), visit_(visit) {}
+
+    // The record `id` is searched: `row` and its `texts` when it holds the text, nullptr otherwise. Returns
+    // false when the visit ended the search.
+    bool swept(std::int64_t id, const Row* row, std::span<const FoundText> texts) {
+        if (view_ == ViewKind::FullUnordered) return !row || visit_(FoundRecord{*row, texts});
+        if (!row) return waiting_.empty() || hand_due(id, nullptr, {});
+        if (!order_) order_ = catalogue_.view_ids(view_);
+        bool handed = false;
+        if (!hand_due(id, row, texts, &handed)) return false;
+        if (!handed) wait(*row, texts);
+        return true;
+    }
+
+    // Every record is searched: those still waiting are due.
+    bool finish() { return hand_due(std::numeric_limits<std::int64_t>::max(), nullptr, {}); }
+
+private:
+    struct Waiting {
+        Row row;
+        std::vector<std::pair<FoundText, std::string>> texts; // each with the copy its view points into
+        bool again = false;                                   // no copies: searched again when due
+    };
+
+    // Hands over, in the view's order, every record found whose turn has come now that the records up to
+    // `upto` are searched; `row` is the record found just now, `*handed` tells whether its turn came.
+    bool hand_due(std::int64_t upto, const Row* row, std::span<const FoundText> texts,
+                  bool* handed = nullptr) {
+        if (!order_) return true;
+        const std::vector<std::int64_t>& order = *order_;
+        for (; due_ < order.size() && order[due_] <= upto; ++due_) {
+            const std::int64_t id = order[due_];
+            if (row && id == row->id) {
+                *handed = true;
+                if (!visit_(FoundRecord{*row, texts})) return false;
+            } else if (const auto it = waiting_.find(id); it != waiting_.end()) {
+                const bool go_on = hand_waiting(it->second);
+                copied_ -= copies_of(it->second);
+                waiting_.erase(it);
+                if (!go_on) return false;
+            }
+        }
+        return true;
+    }
+
+    void wait(const Row& row, std::span<const FoundText> texts) {
+        Waiting w{row, {}, copied_ > kCopyBound};
+        if (!w.again) {
+            for (const FoundText& t : texts)
+                w.texts.emplace_back(t, std::string(t.text));
+            copied_ += copies_of(w);
+        }
+        waiting_.emplace(row.id, std::move(w));
+    }
+
+    bool hand_waiting(Waiting& w) {
+        if (w.again) {
+            if (!reader_) reader_.emplace(catalogue_);
+            const std::string_view contents = reader_->read(w.row.id);
+            return visit_(FoundRecord{
+                w.row, again_.find(search_, w.row, true,
+                                   search_.maybe_in_contents(contents) ? contents : std::string_view())});
+        }
+        std::vector<FoundText> texts;
+        for (auto& [t, copy] : w.texts)
+            texts.push_back({t.field, copy, t.line});
+        return visit_(FoundRecord{w.row, texts});
+    }
+
+    static std::size_t copies_of(const Waiting& w) {
+        std::size_t n = 0;
+        for (const auto& t : w.texts)
+            n += t.second.size();
+        return n;
+    }
+
+    static constexpr std::size_t kCopyBound = 32 << 20;
+
+    Catalogue& catalogue_;
+    const ViewKind view_;
+    const RecordSearch& search_;
+    const FoundVisit& visit_;
+    std::optional<std::vector<std::int64_t>> order_; // the view's ids in its order, once a record is found
+    std::size_t due_ = 0;                            // in order_: the first record not handed over or passed
+    std::unordered_map<std::int64_t, Waiting> waiting_;
+    std::size_t copied_ = 0;
+    std::optional<Catalogue::ContentsReader> reader_;
+    RecordTexts again_;
+};
 
 } // namespace
 
 RecordSearch::RecordSearch(QStringView text)
-    : upper_(fold_upper_ascii(text)), bytes_(view_of(utf8_of(text))),
+    : upper_(fold_upper_ascii(text)), bytes_(view_of(text.toUtf8())),
       spans_lines_(text.contains(u'\n') || text.contains(u'\r')) {}
 
 bool RecordSearch::in_field(QStringView field) const {
@@ -39,68 +157,49 @@ bool RecordSearch::maybe_in_contents(std::string_view contents) const {
 }
 
 void RecordSearch::found_lines(std::string_view contents,
-                               const std::function<void(std::string_view)>& found) const {
-    if (spans_lines_) return;
+                               const std::function<void(std::int64_t, std::string_view)>& found) const {
+    if (spans_lines_ || contents.empty()) return;
+    std::int64_t n = 0;
     for_each_line(contents, [&](std::string_view line) {
-        if (bytes_.in(line)) found(line);
+        if (bytes_.in(line)) found(n, line);
+        ++n;
     });
 }
 
 bool search_view(Catalogue& catalogue, ViewKind view, QStringView text, const FoundVisit& visit,
                  const std::atomic<bool>* stop) {
+    if (text.isEmpty() || view == ViewKind::Single) return true;
     const RecordSearch search(text);
-    if (text.isEmpty()) return true;
     auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     const sql::ReadTransaction snapshot(catalogue.db());
 
-    // First every contents, in storage order, searched whole: most hold the text nowhere, and those are
-    // never split into lines.
-    std::vector<std::int64_t> in_contents; // rising ids
-    try {
-        catalogue.walk_contents([&](std::int64_t id, std::string_view contents) {
-            if (stopped()) throw Stopped();
-            if (search.maybe_in_contents(contents)) in_contents.push_back(id);
-        });
-    } catch (const Stopped&) {
-        return false;
-    }
-
-    // Then the names and categories, as stored: most catalogues hold the text in none of them either, and
-    // then the view, whose sorting costs more than all the rest, is never read.
-    std::vector<std::int64_t> in_fields; // rising ids
-    {
-        auto st = catalogue.prepared("SELECT id, BAS, CAT FROM record ORDER BY id");
-        while (st->step()) {
-            if (stopped()) return false;
-            if (search.maybe_in_field(st->text(1)) || search.maybe_in_field(st->text(2)))
-                in_fields.push_back(st->int64(0));
-        }
-    }
-    if (in_contents.empty() && in_fields.empty()) return true;
-
-    // Then the records in the view's order, with the lines of those whose contents passed.
-    Catalogue::ContentsReader reader(catalogue);
-    std::vector<FoundText> texts;
-    QByteArray bas, cat;
-    for (const Row& row : catalogue.rows(view)) {
+    // The records and their contents, both in storage order, side by side: one pass over each, and most
+    // records hold the text nowhere, so they are neither decoded nor split into lines.
+    sql::Statement records = catalogue.db().prepare(
+        view == ViewKind::Selection
+            ? "SELECT id, NUM, BAS, CAT, CAP, DSP, SEL FROM record WHERE SEL = 1 ORDER BY id"
+            : "SELECT id, NUM, BAS, CAT, CAP, DSP, SEL FROM record ORDER BY id");
+    sql::Statement contents = catalogue.db().prepare("SELECT id, DSC FROM contents ORDER BY id");
+    InViewOrder in_order(catalogue, view, search, visit);
+    RecordTexts found;
+    Row row;
+    bool more = contents.step();
+    while (records.step()) {
         if (stopped()) return false;
-        texts.clear();
-        const bool fields = std::binary_search(in_fields.begin(), in_fields.end(), row.id);
-        if (fields && search.in_field(row.bas)) {
-            bas = row.bas.toUtf8();
-            texts.push_back({BAS, view_of(bas)});
+        const std::int64_t id = records.int64(0);
+        while (more && contents.int64(0) < id)
+            more = contents.step();
+        const std::string_view dsc = more && contents.int64(0) == id ? contents.text(1) : std::string_view();
+        const bool fields = search.maybe_in_field(records.text(2)) || search.maybe_in_field(records.text(3));
+        const bool lines = search.maybe_in_contents(dsc);
+        std::span<const FoundText> texts;
+        if (fields || lines) {
+            read_row(records, row);
+            texts = found.find(search, row, fields, lines ? dsc : std::string_view());
         }
-        if (fields && search.in_field(row.cat)) {
-            cat = row.cat.toUtf8();
-            texts.push_back({CAT, view_of(cat)});
-        }
-        if (std::binary_search(in_contents.begin(), in_contents.end(), row.id))
-            search.found_lines(reader.read(row.id), [&](std::string_view line) {
-                texts.push_back({DSC, line});
-            });
-        if (!texts.empty() && !visit(FoundRecord{row, texts})) return false;
+        if (!in_order.swept(id, texts.empty() ? nullptr : &row, texts)) return false;
     }
-    return true;
+    return !stopped() && in_order.finish();
 }
 
 } // namespace ktb

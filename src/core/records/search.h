@@ -1,7 +1,6 @@
 #pragma once
 // Every record of a view that Find would stop on, with what it matched: the name, the category and each
-// contents line that holds the text. One walk over the whole view, for the command line and for a search
-// over several catalogues.
+// contents line that holds the text. One walk over the whole view, for the command line and for Find all.
 #include "core/base/folded_search.h"
 #include "core/catalogue/catalogue.h"
 
@@ -28,8 +27,10 @@ public:
     // True when the text may occur in a line of `contents`: the whole is searched at once, and only a
     // contents that passes is split into lines (found_lines).
     bool maybe_in_contents(std::string_view contents) const;
-    // Calls `found` with each line of `contents` that holds the text, in order.
-    void found_lines(std::string_view contents, const std::function<void(std::string_view)>& found) const;
+    // Calls `found` with each line of `contents` that holds the text, in order, with its place among the
+    // lines as the contents memo numbers them (from 0).
+    void found_lines(std::string_view contents,
+                     const std::function<void(std::int64_t line, std::string_view text)>& found) const;
 
 private:
     QString upper_;
@@ -41,6 +42,7 @@ private:
 struct FoundText {
     int field = BAS;       // BAS, CAT or DSC
     std::string_view text; // UTF-8
+    std::int64_t line = 0; // for DSC: the line of the contents, from 0, as the contents memo numbers it
 };
 
 struct FoundRecord {
@@ -52,9 +54,10 @@ struct FoundRecord {
 using FoundVisit = std::function<bool(const FoundRecord&)>;
 
 // Searches `text` in every record of `view`, as Find searches it from the first record on, and tells
-// `visit` of each record that holds it. An empty text occurs nowhere. The contents are read once, in
-// storage order; only the records found read theirs again. Returns false when `visit` or `stop` (set from
-// another thread) ended the search before the end of the view.
+// `visit` of each record that holds it, in the view's order, as soon as every record before it is searched.
+// An empty text occurs nowhere. The records and their contents are read once, side by side in storage
+// order; a catalogue that holds the text nowhere never has its view sorted. Returns false when `visit` or
+// `stop` (set from another thread) ended the search before the end of the view.
 bool search_view(Catalogue& catalogue, ViewKind view, QStringView text, const FoundVisit& visit,
                  const std::atomic<bool>* stop = nullptr);
 

@@ -22,6 +22,7 @@ FileCommands::FileCommands(Session& session, Tfrm_ktb16& main, SettingsCommands&
     : session_(session), settings_(settings) {
     main.on_menu("mnu_new", [this] { mnu_newClick(); });
     main.on_menu("mnu_open", [this] { mnu_openClick(); });
+    main.set_catalogue_opener([this](const QString& name) { open_chosen(name); });
 }
 
 void FileCommands::mnu_newClick() {

@@ -31,6 +31,7 @@ constexpr Caption kMainCaptions[] = {
     {"mnu_number", "Num&ber", "Aller au numéro...", "Num&ber"},
     {"mnu_find", "&Find", "&Rechercher", "&Find"},
     {"mnu_next", "Find &next", "&Suivant", "Find next"},
+    {"mnu_findall", "Find &all...", "Rechercher &tout...", "Find &all..."},
     {"mnu_filter", "Fil&ter...", "Fil&tre...", "Fil&ter..."},
     {"Mnu_define", "&Define", "&Definir", "&Define"},
     {"mnu_all", "Show &All", "&Tout montrer", "Show &All"},

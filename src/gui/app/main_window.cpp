@@ -54,6 +54,7 @@ constexpr MenuItem kMenus[] = {
     {"pdn_search", "mnu_number", false, "Ctrl+B"},
     {"pdn_search", "mnu_find", false, "Ctrl+F"},
     {"pdn_search", "mnu_next", false, "F3"},
+    {"pdn_search", "mnu_findall", false, "Ctrl+Shift+F"},
     {"pdn_search", "mnu_filter", true, nullptr},
     {"mnu_filter", "Mnu_define", false, "Ctrl+D"},
     {"mnu_filter", "mnu_all", false, "Ctrl+A"},
@@ -307,6 +308,11 @@ void Tfrm_ktb16::follow_view() {
 void Tfrm_ktb16::show_contents_match(std::int64_t line, qsizetype column, qsizetype length) {
     DBM_dsc_->show_match(line, column, length);
     DBM_dsc_->setFocus(Qt::OtherFocusReason);
+}
+
+void Tfrm_ktb16::open_catalogue(const QString& path) {
+    if (!opener_) throw std::logic_error("no catalogue opener");
+    opener_(path);
 }
 
 void Tfrm_ktb16::set_wfile(const QString& name) {

@@ -34,6 +34,9 @@ public:
     QWidget& window() override { return *this; }
     ProgressGauge& gauge() override { return *gge_process_; }
     void show_contents_match(std::int64_t line, qsizetype column, qsizetype length) override;
+    void open_catalogue(const QString& path) override;
+    // What open_catalogue runs: File > Open's steps once a file is chosen.
+    void set_catalogue_opener(std::function<void(const QString&)> opener) { opener_ = std::move(opener); }
 
     void set_catalogue_menus(bool enabled);
     // Shows the file name of the open catalogue; New and Open set it once the catalogue is open.
@@ -66,6 +69,7 @@ private:
     DataSource* dts_file_ = nullptr;
     bool ended_ = false;
     std::vector<std::function<void(NavButton)>> navigator_handlers_;
+    std::function<void(const QString&)> opener_;
 
     QLabel* lbl_wfile_ = nullptr;
     DBMemo* DBM_dsc_ = nullptr;

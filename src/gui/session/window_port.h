@@ -30,6 +30,9 @@ public:
     // Shows a text found in the current record's contents: its line selected and the text in view, the
     // contents memo holding the focus.
     virtual void show_contents_match(std::int64_t line, qsizetype column, qsizetype length) = 0;
+    // Opens a catalogue file as File > Open opens the file chosen: the same checks, messages and settings
+    // step.
+    virtual void open_catalogue(const QString& path) = 0;
 };
 
 } // namespace ktb

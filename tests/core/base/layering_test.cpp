@@ -30,8 +30,8 @@ std::vector<const char*> with(std::vector<const char*> a, const std::vector<cons
 // a part of the window may use the whole core, the toolkit, the session and the other parts, never the main
 // window.
 const std::vector<const char*> kCoreBelow = {"core/catalogue", "core/settings", "core/base", "core/texts"};
-const std::vector<const char*> kGuiParts = {"gui/records",  "gui/settings", "gui/scan",
-                                            "gui/listings", "gui/verify",   "gui/help"};
+const std::vector<const char*> kGuiParts = {"gui/records", "gui/settings", "gui/scan",   "gui/listings",
+                                            "gui/verify",  "gui/help",     "gui/findall"};
 
 std::vector<Layer> layers() {
     std::vector<Layer> l = {

@@ -1,6 +1,8 @@
 // Every label, button and field shows its whole text in both languages, nothing runs over anything else,
 // under the desktop's font and under a larger one, and the room a person gives a window goes to its contents.
 // Everything is measured from the widgets' places and the metrics of the font each one uses.
+#include "gui/findall/findall_commands.h"
+#include "gui/findall/findall_window.h"
 #include "gui/records/filter_dialog.h"
 #include "gui/records/seekn_dialog.h"
 #include "gui/scan/ktbrss_dialog.h"
@@ -111,7 +113,8 @@ QList<QWidget*> windows(Harness& h) {
             &h.program().records.seekn(),
             &h.program().filter.dialog(),
             &h.program().scan.dialog(),
-            &h.program().verify.dialog()};
+            &h.program().verify.dialog(),
+            &h.program().findall.window()};
 }
 
 void expectEverythingFits(const char* font) {

@@ -70,6 +70,7 @@ const Expected kTexts[] = {
     {"mnu_number", "Num&ber", "Aller au numéro..."},
     {"mnu_find", "&Find", "&Rechercher"},
     {"mnu_next", "Find &next", "&Suivant"},
+    {"mnu_findall", "Find &all...", "Rechercher &tout..."},
     {"mnu_filter", "Fil&ter...", "Fil&tre..."},
     {"Mnu_define", "&Define", "&Definir"},
     {"mnu_all", "Show &All", "&Tout montrer"},

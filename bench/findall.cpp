@@ -1,0 +1,177 @@
+// Find all as a person waits for it: the search on its own thread, its answers reaching an event loop as they
+// reach the window. Each figure is the best of several runs, taken in turns with grep, so that a burst of
+// other work on the machine weighs on neither alone.
+#include "findall.h"
+
+#include "core/records/find_all_thread.h"
+#include "core/settings/cfg_file.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace ktb::bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Runs a program found on the PATH with its output thrown away; its time and exit status (-1 when it did not
+// exit by itself).
+std::pair<double, int> run(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    int status = -1;
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) {
+        int raw = 0;
+        if (waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) status = WEXITSTATUS(raw);
+    }
+    const double seconds = since(start);
+    posix_spawn_file_actions_destroy(&files);
+    return {seconds, status};
+}
+
+struct Timed {
+    double first_row = -1; // seconds to the first match shown; -1 when none came
+    double whole = 0;      // seconds to the end of the search
+    std::size_t rows = 0;
+    std::size_t skipped = 0;
+    std::optional<FindAllEnd> end;
+};
+
+// One search on the thread, its answers heard by an event loop as the window hears them.
+Timed find_all_timed(const std::vector<SearchPlace>& places, const QString& text) {
+    QObject receiver;
+    FindAllThread thread(receiver);
+    QEventLoop loop;
+    Timed t;
+    const auto start = Clock::now();
+    thread.start(
+        places, text,
+        [&](FoundBatch&& batch) {
+            if (t.first_row < 0 && !batch.rows.empty()) t.first_row = since(start);
+            t.rows += batch.rows.size();
+            t.skipped += batch.skipped.size();
+        },
+        [&](FindAllEnd end) {
+            t.whole = since(start);
+            t.end = end;
+            loop.quit();
+        });
+    loop.exec();
+    return t;
+}
+
+// A copy of `from` at `to`, made unless one of the same size is there.
+bool ensure_copy(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    if (fs::exists(to, ec) && fs::file_size(to, ec) == fs::file_size(from, ec)) return true;
+    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
+}
+
+} // namespace
+
+int measure_find_all(const std::string& dir, const Shape& a, const Shape& b) {
+    int argc = 1;
+    char name[] = "ktb_bench";
+    char* argv[] = {name, nullptr};
+    const QCoreApplication app(argc, argv);
+    std::vector<std::string> problems;
+    const QString absent = QString::fromLatin1(kAbsentText);
+    constexpr int kRounds = 5;
+
+    // (a), found nowhere: every record and every contents line searched.
+    const std::vector<SearchPlace> in_a{{QString::fromStdString(catalogue_path(dir, a))}};
+    double search_a = 1e9, grep_a = 1e9;
+    for (int i = 0; i < kRounds; ++i) {
+        const Timed t = find_all_timed(in_a, absent);
+        search_a = std::min(search_a, t.whole);
+        if (t.rows != 0 || t.skipped != 0 || t.end != FindAllEnd::Whole)
+            problems.push_back("Find all found something in (a), or skipped it");
+        const auto [seconds, status] = run({"grep", "-c", "-i", kAbsentText, text_path(dir, a)});
+        grep_a = std::min(grep_a, seconds);
+        if (status != 1) problems.push_back("grep did not end in 1 (nothing found) over (a)");
+    }
+
+    // (a), found everywhere: the first row, and the search stopped at the limit.
+    double first_row = 1e9, to_limit = 1e9;
+    for (int i = 0; i < kRounds; ++i) {
+        const Timed t = find_all_timed(in_a, QStringLiteral("jpg"));
+        if (t.first_row < 0 || t.rows != static_cast<std::size_t>(kFindAllLimit) ||
+            t.end != FindAllEnd::Limit) {
+            problems.push_back("Find all did not stop at " + std::to_string(kFindAllLimit) + " matches");
+            break;
+        }
+        first_row = std::min(first_row, t.first_row);
+        to_limit = std::min(to_limit, t.whole);
+    }
+
+    // Five copies of (b), listed in a settings file, against grep over five copies of its contents.
+    const QString cfg = QString::fromStdString(dir) + QStringLiteral("findall_ktb.cfg");
+    std::vector<std::string> grep_five{"grep", "-c", "-i", kAbsentText};
+    {
+        QFile f(cfg);
+        if (!f.open(QIODevice::WriteOnly)) problems.push_back("cannot write " + cfg.toStdString());
+        f.write("US\r\n");
+        for (int i = 1; i <= 5; ++i) {
+            const std::string db = dir + table_name(b) + "_copy" + std::to_string(i) + ".db";
+            const std::string txt = dir + table_name(b) + "_copy" + std::to_string(i) + ".txt";
+            if (!ensure_copy(catalogue_path(dir, b), db) || !ensure_copy(text_path(dir, b), txt))
+                problems.push_back("cannot copy (b) to " + db);
+            f.write(QFile::encodeName(QString::fromStdString(db)) + " 1 0\r\n");
+            grep_five.push_back(txt);
+        }
+    }
+    const std::vector<SearchPlace> five = every_catalogue(read_cfg(cfg), QString());
+    if (five.size() != 5) problems.push_back("the settings file does not list the five copies");
+    double search_five = 1e9, grep_five_s = 1e9;
+    for (int i = 0; i < kRounds; ++i) {
+        const Timed t = find_all_timed(five, absent);
+        search_five = std::min(search_five, t.whole);
+        if (t.rows != 0 || t.skipped != 0 || t.end != FindAllEnd::Whole)
+            problems.push_back("Find all found something in the copies of (b), or skipped one");
+        const auto [seconds, status] = run(grep_five);
+        grep_five_s = std::min(grep_five_s, seconds);
+        if (status != 1) problems.push_back("grep did not end in 1 (nothing found) over the copies of (b)");
+    }
+    QFile::remove(cfg);
+
+    std::printf(
+        "(%c) find all, nothing found %.3f s vs grep -c -i %.3f s = %.2fx (goal 1.0x); "
+        "%lld matches: first row %.3f s (goal 0.1), limit reached %.3f s; "
+        "five copies of (%c) in the settings, nothing found %.2f s vs grep %.2f s = %.2fx (goal 1.0x), "
+        "best of %d\n",
+        a.tag, search_a, grep_a, search_a / grep_a, static_cast<long long>(kFindAllLimit), first_row,
+        to_limit, b.tag, search_five, grep_five_s, search_five / grep_five_s, kRounds);
+    std::sort(problems.begin(), problems.end());
+    problems.erase(std::unique(problems.begin(), problems.end()), problems.end());
+    for (const std::string& p : problems)
+        std::printf("    check failed: %s\n", p.c_str());
+    return problems.empty() ? 0 : 1;
+}
+
+} // namespace ktb::bench

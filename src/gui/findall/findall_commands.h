@@ -1,0 +1,20 @@
+#pragma once
+// Records > Find all: the window that lists every match of a text, in the open catalogue or in all of them.
+namespace ktb {
+
+class Session;
+class Tfrm_findall;
+class WindowPort;
+
+class FindAllCommands {
+public:
+    FindAllCommands(Session& session, WindowPort& window);
+
+    void mnu_findallClick();
+    Tfrm_findall& window() const { return *frm_findall_; }
+
+private:
+    Tfrm_findall* frm_findall_; // owned by the main window, as every window of the program is
+};
+
+} // namespace ktb
