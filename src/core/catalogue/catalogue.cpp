@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <numeric>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,7 +67,7 @@ void read_row(const sql::Statement& st, Row& r) {
     r.cat = text_at(st, 3);
     std::shared_ptr<std::array<QString, kFieldCount>> other;
     auto integer = [&](int col, int field) -> std::optional<std::int64_t> {
-        if (st.isInteger(col)) return st.int64(col);
+        if (const auto v = st.integer(col)) return v;
         if (st.isNull(col)) return std::nullopt;
         if (!other) other = std::make_shared<std::array<QString, kFieldCount>>();
         (*other)[static_cast<std::size_t>(field)] = text_at(st, col);
@@ -144,6 +146,38 @@ private:
     std::int64_t last_ = 0;
     bool any_ = false;
 };
+
+// The place of each number in the numbers' order, equal numbers in the order given: a sort by digits of 11
+// bits, which looks at each number once a digit where a sort by comparisons looks at it many times.
+std::vector<std::uint32_t> ranks_by_number(const std::vector<std::int64_t>& nums) {
+    const std::size_t n = nums.size();
+    // Unsigned keys in the numbers' order, counted from the lowest: few digits for a catalogue's numbers.
+    std::vector<std::uint64_t> keys(n);
+    std::uint64_t low = std::numeric_limits<std::uint64_t>::max(), high = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        keys[i] = static_cast<std::uint64_t>(nums[i]) ^ (std::uint64_t{1} << 63);
+        low = std::min(low, keys[i]);
+        high = std::max(high, keys[i]);
+    }
+    std::vector<std::uint32_t> order(n), next(n);
+    std::iota(order.begin(), order.end(), 0u);
+    constexpr int kBits = 11;
+    constexpr std::uint64_t kMask = (1u << kBits) - 1;
+    for (int shift = 0; shift < 64 && ((high - low) >> shift) != 0; shift += kBits) {
+        std::vector<std::size_t> start((1u << kBits) + 1, 0);
+        for (const std::uint64_t k : keys)
+            ++start[(((k - low) >> shift) & kMask) + 1];
+        for (std::size_t d = 1; d < start.size(); ++d)
+            start[d] += start[d - 1];
+        for (const std::uint32_t i : order)
+            next[start[((keys[i] - low) >> shift) & kMask]++] = i;
+        order.swap(next);
+    }
+    std::vector<std::uint32_t> ranks(n);
+    for (std::size_t r = 0; r < n; ++r)
+        ranks[order[r]] = static_cast<std::uint32_t>(r);
+    return ranks;
+}
 
 } // namespace
 
@@ -406,8 +440,14 @@ void Catalogue::remove(std::int64_t id) {
 void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void(const WalkedRecord&)>& visit,
                      const Progress& progress) {
     const sql::ReadTransaction snapshot(db_);
+    const bool side_by_side = with_contents && kind != ViewKind::Single;
+    // An ordered view's records are put back in its order from storage order; their count comes with them.
+    std::optional<InViewOrder::Places> places;
+    if (side_by_side && kind != ViewKind::FullUnordered) places = view_places(kind);
     std::int64_t total = 0;
-    if (progress) {
+    if (places) {
+        total = static_cast<std::int64_t>(places->size());
+    } else if (progress) {
         auto st = prepared(view_count(kind));
         total = st->step() ? st->int64(0) : 0;
     }
@@ -417,7 +457,7 @@ void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void
         if (progress) progress(++done, total);
     };
     Row row;
-    if (with_contents && kind != ViewKind::Single) {
+    if (side_by_side) {
         // The records and their contents both come in id order in storage order: two sweeps side by side
         // read them, with no look-up of each record's contents, and an ordered view puts them back in its
         // order. Looking each one up in the view's order costs twice as much.
@@ -427,19 +467,24 @@ void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void
             return reader->read(id);
         };
         std::optional<InViewOrder> in_order;
-        if (kind != ViewKind::FullUnordered) in_order.emplace(view_ids(kind), visit_counted, lookup);
+        if (places) in_order.emplace(std::move(*places), visit_counted, lookup);
         auto st = prepared(storage_order_select(kind));
         auto dsc = prepared("SELECT id, DSC FROM contents ORDER BY id");
         RisingIds record_ids(path_, "record"), contents_ids(path_, "contents");
-        const auto step_contents = [&] { return dsc->step() && contents_ids.next(dsc->int64(0)); };
+        std::int64_t contents_id = 0;
+        const auto step_contents = [&] {
+            if (!dsc->step()) return false;
+            contents_id = dsc->int64(0);
+            return contents_ids.next(contents_id);
+        };
         bool more = step_contents();
         while (st->step()) {
             read_row(*st, row);
             record_ids.next(row.id);
-            while (more && dsc->int64(0) < row.id)
+            while (more && contents_id < row.id)
                 more = step_contents();
             const std::string_view contents =
-                more && dsc->int64(0) == row.id ? dsc->text(1) : std::string_view();
+                more && contents_id == row.id ? dsc->text(1) : std::string_view();
             if (in_order)
                 in_order->add(row, contents);
             else
@@ -459,34 +504,39 @@ void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void
     }
 }
 
-std::vector<std::int64_t> Catalogue::view_ids(ViewKind kind) {
+InViewOrder::Places Catalogue::view_places(ViewKind kind) {
     const bool selection = kind == ViewKind::Selection;
-    std::vector<std::pair<std::int64_t, std::int64_t>> keys; // number, id
+    InViewOrder::Places places;
     {
         // Numbers that are all integers are sorted here, in a fraction of the time the engine takes.
         auto st = prepared(selection ? "SELECT NUM, id FROM record WHERE SEL = 1 ORDER BY id"
                                      : "SELECT NUM, id FROM record ORDER BY id");
+        RisingIds ids(path_, "record");
+        std::vector<std::int64_t> nums;
         bool integers = true;
         while (integers && st->step()) {
-            integers = st->isInteger(0);
-            keys.emplace_back(st->int64(0), st->int64(1));
+            const auto num = st->integer(0);
+            integers = num.has_value();
+            nums.push_back(num.value_or(0));
+            places.emplace_back(st->int64(1), 0);
+            ids.next(places.back().first);
         }
-        if (!integers) keys.clear();
-    }
-    std::vector<std::int64_t> ids;
-    if (!keys.empty()) {
-        std::sort(keys.begin(), keys.end());
-        ids.reserve(keys.size());
-        for (const auto& key : keys)
-            ids.push_back(key.second);
-        return ids;
+        if (integers) {
+            // The ids rise already: the records of a number stay in id order.
+            const std::vector<std::uint32_t> ranks = ranks_by_number(nums);
+            for (std::size_t i = 0; i < places.size(); ++i)
+                places[i].second = ranks[i];
+            return places;
+        }
     }
     // Empty numbers and numbers of other kinds sort by the engine's rules.
+    places.clear();
     auto st = prepared(selection ? "SELECT id FROM record WHERE SEL = 1 ORDER BY NUM, id"
                                  : "SELECT id FROM record ORDER BY NUM, id");
     while (st->step())
-        ids.push_back(st->int64(0));
-    return ids;
+        places.emplace_back(st->int64(0), static_cast<std::uint32_t>(places.size()));
+    std::sort(places.begin(), places.end());
+    return places;
 }
 
 void Catalogue::walk_contents(const std::function<void(std::int64_t id, std::string_view contents)>& visit,

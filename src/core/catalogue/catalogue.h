@@ -115,8 +115,9 @@ public:
 private:
     Catalogue(QString path, sql::Database db);
     void check_layout();
-    // The ids of a view's records in its order, for a walk in storage order to put them back in it.
-    std::vector<std::int64_t> view_ids(ViewKind kind);
+    // The records of a view with their places in its order, ids rising: a walk in storage order puts
+    // each back in its place.
+    std::vector<std::pair<std::int64_t, std::uint32_t>> view_places(ViewKind kind);
 
     QString path_;
     sql::Database db_;

@@ -14,7 +14,6 @@ public:
     explicit OpenCatalogue(QObject* parent = nullptr);
     ~OpenCatalogue() override;
 
-    bool isOpen() const { return catalogue_ != nullptr; }
     // The open catalogue; an error when none is open.
     Catalogue& catalogue() const;
     // The current view: its result set and cursor.
