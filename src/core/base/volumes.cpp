@@ -5,9 +5,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <algorithm>
-#include <limits>
 #include <set>
-#include <sys/statvfs.h>
 
 namespace ktb {
 
@@ -97,16 +95,10 @@ std::vector<Volume> mounted_volumes() {
 }
 
 VolumeSpace volume_space(const QString& root) {
-    struct statvfs st {};
-    if (::statvfs(QFile::encodeName(root).constData(), &st) != 0) return {};
-    // Products in 64 bits without sign, held to the largest signed value however large the volume.
-    auto bytes = [&](unsigned long long blocks) {
-        const unsigned long long unit = st.f_frsize ? st.f_frsize : st.f_bsize;
-        constexpr auto kMax = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
-        if (unit != 0 && blocks > kMax / unit) return std::numeric_limits<std::int64_t>::max();
-        return static_cast<std::int64_t>(blocks * unit);
-    };
-    return VolumeSpace{bytes(st.f_blocks), bytes(st.f_bavail)};
+    // Free is what the person may still write there, without the blocks kept for the system.
+    const QStorageInfo storage(root);
+    if (!storage.isValid() || !storage.isReady()) return {};
+    return VolumeSpace{storage.bytesTotal(), storage.bytesAvailable()};
 }
 
 } // namespace ktb

@@ -116,8 +116,7 @@ void Tfrm_ktbrss::drv_dirssChange() {
 
 void Tfrm_ktbrss::dir_dirssChange() {
     // Reading the folder at once tells the person now, not at Scan, that the medium cannot be read.
-    fil_dirss_.clear();
-    fil_dirss_ = read_directory(on_disk(dir_dirss_));
+    read_directory(on_disk(dir_dirss_));
 }
 
 std::optional<QString> Tfrm_ktbrss::current_root() {
@@ -229,7 +228,6 @@ void Tfrm_ktbrss::reject() {
 
 void Tfrm_ktbrss::reset_scan_dialog() {
     dir_dirss_.clear();
-    fil_dirss_.clear();
     mem_dirss_.clear();
     mem_dirss_.shrink_to_fit();
     lines_ = 0;
