@@ -1,6 +1,7 @@
 // ktb as a script waits for it: each program started anew, its output thrown away, the best of several runs
 // of each taken in turns, so that a burst of other work on the machine weighs on neither alone.
 #include "cli.h"
+#include "busy.h"
 
 #include <algorithm>
 #include <array>
@@ -46,16 +47,17 @@ Run run(const std::vector<std::string>& argv, const char* out = "/dev/null") {
     return r;
 }
 
-// The best time of `rounds` runs of each command, taken in turns; the statuses of the last runs.
-std::array<Run, 2> best_of(int rounds, const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    std::array<Run, 2> best{Run{1e9, -1}, Run{1e9, -1}};
-    for (int i = 0; i < rounds; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            const Run r = run(k == 0 ? a : b);
-            best[k] = Run{std::min(best[k].seconds, r.seconds), r.status};
-        }
-    }
-    return best;
+// The best times of both commands, in turns, idle and with another core busy; the statuses of their last
+// runs.
+struct Compared {
+    IdleAndBusy times;
+    int status_a = -1, status_b = -1;
+};
+Compared compare(int rounds, const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    Compared c;
+    c.times = idle_and_busy(
+        rounds, [&] { c.status_a = run(a).status; }, [&] { c.status_b = run(b).status; });
+    return c;
 }
 
 } // namespace
@@ -67,15 +69,15 @@ int measure_cli(const std::string& dir, const Shape& shape) {
 
     // The first runs bring the files into the page cache.
     constexpr int kRounds = 5;
-    const auto find = best_of(kRounds, {ktb, "find", db, kAbsentText},
-                              {"grep", "-c", "-i", kAbsentText, text_path(dir, shape)});
-    if (find[0].status != 1) problems.push_back("ktb find did not end in 1 (nothing found)");
-    if (find[1].status != 1) problems.push_back("grep did not end in 1 (nothing found)");
+    const Compared find = compare(kRounds, {ktb, "find", db, kAbsentText},
+                                  {"grep", "-c", "-i", kAbsentText, text_path(dir, shape)});
+    if (find.status_a != 1) problems.push_back("ktb find did not end in 1 (nothing found)");
+    if (find.status_b != 1) problems.push_back("grep did not end in 1 (nothing found)");
 
-    const auto list =
-        best_of(kRounds, {ktb, "list", db, "--detailed"}, {"sqlite3", db, "SELECT DSC FROM contents"});
-    if (list[0].status != 0) problems.push_back("ktb list failed");
-    if (list[1].status != 0) problems.push_back("sqlite3 failed");
+    const Compared list =
+        compare(kRounds, {ktb, "list", db, "--detailed"}, {"sqlite3", db, "SELECT DSC FROM contents"});
+    if (list.status_a != 0) problems.push_back("ktb list failed");
+    if (list.status_b != 0) problems.push_back("sqlite3 failed");
     const std::string listing = dir + table_name(shape) + "_ktb_list.txt";
     run({ktb, "list", db, "--detailed"}, listing.c_str());
     const std::int64_t lines = text_lines(listing);
@@ -95,11 +97,18 @@ int measure_cli(const std::string& dir, const Shape& shape) {
     std::sort(starts.begin(), starts.end());
     const double start_s = starts[starts.size() / 2];
 
-    std::printf("(%c) ktb find, nothing found %.2f s vs grep -c -i %.2f s = %.2fx (goal 1.0x); "
-                "ktb list --detailed %.2f s vs sqlite3 dump %.2f s = %.2fx (goal 1.2x); "
-                "ktb --version %.1f ms (goal 20), best of %d\n",
-                shape.tag, find[0].seconds, find[1].seconds, find[0].seconds / find[1].seconds,
-                list[0].seconds, list[1].seconds, list[0].seconds / list[1].seconds, start_s * 1000, kRounds);
+    const auto figures = [](const IdleAndBusy& t) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "%.2f s vs %.2f s = %.2fx; another core busy: %.2f s vs %.2f s = %.2fx", t.idle.a,
+                      t.idle.b, t.idle.ratio(), t.busy.a, t.busy.b, t.busy.ratio());
+        return std::string(text);
+    };
+    std::printf("(%c) ktb find, nothing found, vs grep -c -i: %s (goal 1.0x)\n", shape.tag,
+                figures(find.times).c_str());
+    std::printf("(%c) ktb list --detailed vs sqlite3 dump: %s (goal 1.2x)\n", shape.tag,
+                figures(list.times).c_str());
+    std::printf("(%c) ktb --version %.1f ms (goal 20); best of %d\n", shape.tag, start_s * 1000, kRounds);
     for (const std::string& p : problems)
         std::printf("    check failed: %s\n", p.c_str());
     return problems.empty() ? 0 : 1;

@@ -1,6 +1,7 @@
 // Times the detailed text listing of a large catalogue against sqlite3 writing out every contents of the
 // same file, which reads the same bytes and does nothing else with them.
 #include "bench.h"
+#include "busy.h"
 
 #include "core/base/text_file_device.h"
 #include "core/catalogue/catalogue.h"
@@ -10,8 +11,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,10 +19,6 @@
 namespace ktb::bench {
 
 namespace {
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::string quoted(const std::string& s) {
     std::string out = "'";
@@ -75,19 +70,14 @@ int measure_listing(const std::string& dir, const Shape& shape) {
     // The first run brings the file into the page cache for both.
     int dumped = std::system(dump.c_str());
     const auto catalogue = Catalogue::open(QString::fromStdString(db));
-    // The best of five of each, taken in turns, so that a burst of other work on the machine weighs on
-    // neither alone.
     constexpr int kRounds = 5;
-    double dump_s = 1e9, listing_s = 1e9;
-    for (int round = 0; round < kRounds && dumped == 0; ++round) {
-        const auto dump_start = std::chrono::steady_clock::now();
-        dumped = std::system(dump.c_str());
-        dump_s = std::min(dump_s, seconds_since(dump_start));
-        std::remove(out.c_str());
-        const auto listing_start = std::chrono::steady_clock::now();
-        write_detailed(*catalogue, dir + table_name(shape), out);
-        listing_s = std::min(listing_s, seconds_since(listing_start));
-    }
+    const IdleAndBusy t = idle_and_busy(
+        kRounds,
+        [&] {
+            std::remove(out.c_str());
+            write_detailed(*catalogue, dir + table_name(shape), out);
+        },
+        [&] { dumped |= std::system(dump.c_str()); });
 
     std::vector<std::string> problems;
     if (dumped != 0) problems.push_back("sqlite3 failed");
@@ -103,9 +93,10 @@ int measure_listing(const std::string& dir, const Shape& shape) {
         problems.push_back("the totals line does not count every record: " + last);
     std::remove(out.c_str());
 
-    std::printf("(%c) detailed text listing %.2f s vs sqlite3 dump of the contents %.2f s = %.2fx (goal "
-                "1.5x), best of %d\n",
-                shape.tag, listing_s, dump_s, dump_s > 0 ? listing_s / dump_s : 0.0, kRounds);
+    std::printf(
+        "(%c) detailed text listing %.2f s vs sqlite3 dump of the contents %.2f s = %.2fx (goal 1.5x); "
+        "another core busy: %.2f s vs %.2f s = %.2fx (goal 1.5x), best of %d\n",
+        shape.tag, t.idle.a, t.idle.b, t.idle.ratio(), t.busy.a, t.busy.b, t.busy.ratio(), kRounds);
     for (const std::string& p : problems)
         std::printf("    check failed: %s\n", p.c_str());
     return problems.empty() ? 0 : 1;

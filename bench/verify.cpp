@@ -1,6 +1,7 @@
 // Go of Tools > Verify directory as a person waits for it: a folder of 10,000 files, half of them named in
 // the large catalogue's contents, against the Find that searches every contents line of the same catalogue.
 #include "verify.h"
+#include "busy.h"
 
 #include "core/base/text_fold.h"
 #include "core/catalogue/query.h"
@@ -114,22 +115,18 @@ int measure_verify(const std::string& dir, const Shape& shape) {
     Query view;
     view.open(*catalogue, ViewKind::FullOrdered);
     const QString absent = QString::fromLatin1(kAbsentText);
-    // The first Find brings the catalogue into the page cache for both; then the best of three of each, taken
-    // in turns, so that a burst of other work on the machine weighs on neither alone.
+    // The first Find brings the catalogue into the page cache for both.
     view.first();
     find_from_current(view, absent);
-    double find_s = 1e9, go_s = 1e9;
     VerifyLists lists;
     bool found = false;
-    for (int round = 0; round < 3; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        view.first();
-        found |= find_from_current(view, absent).has_value();
-        find_s = std::min(find_s, seconds_since(start));
-        start = std::chrono::steady_clock::now();
-        lists = go(*catalogue, view, folder);
-        go_s = std::min(go_s, seconds_since(start));
-    }
+    constexpr int kRounds = 3;
+    const IdleAndBusy t = idle_and_busy(
+        kRounds, [&] { lists = go(*catalogue, view, folder); },
+        [&] {
+            view.first();
+            found |= find_from_current(view, absent).has_value();
+        });
 
     std::vector<std::string> problems;
     if (found) problems.push_back("find found the absent text");
@@ -143,10 +140,10 @@ int measure_verify(const std::string& dir, const Shape& shape) {
     if (!std::is_sorted(lists.match.begin(), lists.match.end())) problems.push_back("found lines not sorted");
 
     std::printf(
-        "(%c) verify %zu files: go %.2f s vs find %.2f s = %.2fx (goal 1.5x), %zu lines found, %zu files "
-        "not found, best of 3\n",
-        shape.tag, kNamed + kAbsent, go_s, find_s, find_s > 0 ? go_s / find_s : 0.0, lists.match.size(),
-        lists.fail.size());
+        "(%c) verify %zu files: go %.2f s vs find %.2f s = %.2fx (goal 1.5x); another core busy: %.2f s "
+        "vs %.2f s = %.2fx (goal 1.5x); %zu lines found, %zu files not found, best of %d\n",
+        shape.tag, kNamed + kAbsent, t.idle.a, t.idle.b, t.idle.ratio(), t.busy.a, t.busy.b, t.busy.ratio(),
+        lists.match.size(), lists.fail.size(), kRounds);
     for (const std::string& p : problems)
         std::printf("    check failed: %s\n", p.c_str());
     return problems.empty() ? 0 : 1;

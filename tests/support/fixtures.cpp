@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -234,6 +235,24 @@ std::int64_t count_rows(const QString& path, const char* table) {
     sql::Database db(native_path(path).toStdString(), sql::Database::Mode::ReadWrite);
     auto st = db.prepare((std::string("SELECT COUNT(*) FROM ") + table).c_str());
     return st.step() ? st.int64(0) : -1;
+}
+
+std::vector<std::string> random_texts(unsigned seed, int count, int longest) {
+    std::mt19937 rng(seed);
+    const char* ends[] = {"\r\n", "\r", "\n", "\n\r"};
+    std::vector<std::string> texts;
+    for (int t = 0; t < count; ++t) {
+        std::string text;
+        const int lines = static_cast<int>(rng() % 12);
+        for (int l = 0; l < lines; ++l) {
+            const int length = static_cast<int>(rng() % (rng() % 10 == 0 ? longest : 40));
+            for (int i = 0; i < length; ++i)
+                text += static_cast<char>(i % 5 == 0 ? 0x80 + rng() % 0x80 : 'a' + rng() % 26);
+            if (l + 1 < lines || rng() % 2) text += ends[rng() % 4];
+        }
+        texts.push_back(text);
+    }
+    return texts;
 }
 
 } // namespace ktb::test

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,10 @@ struct PdfWord {
 std::vector<PdfWord> pdf_words(const QString& pdf);
 // What pdffonts tells of the fonts a PDF file uses.
 QString pdf_fonts(const QString& pdf);
+
+// Texts of short and long lines (up to `longest` bytes) with every kind of line end, some with none at their
+// end, and bytes above 0x7f among the letters.
+std::vector<std::string> random_texts(unsigned seed, int count, int longest);
 
 class TempDir {
 public:

@@ -1,7 +1,9 @@
 #pragma once
-// The lines of a text as the contents memo shows them: CR LF, and a CR or a LF alone, end a line; a final
-// empty line does not count.
+// The lines of a text, by the one rule the whole program keeps: CR LF, and a CR or a LF alone, end a line; a
+// final line end adds no empty line after it. The contents memo shows them so, the listings write them, the
+// verification and the searches read them, and the settings file is read by the same rule.
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -11,67 +13,148 @@
 
 namespace ktb {
 
-// Contents lines are short, so their ends are looked for sixteen bytes at a time rather than by a search call
-// per line. The mask has the high bit of each byte of `word` that is a CR or a LF, and maybe of bytes after
-// the first such one: its lowest bit is always a true one.
-inline std::uint64_t line_end_mask(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    const std::uint64_t lf = word ^ (kOnes * '\n');
-    const std::uint64_t cr = word ^ (kOnes * '\r');
-    return ((lf - kOnes) & ~lf & kHighs) | ((cr - kOnes) & ~cr & kHighs);
+namespace line_ends {
+
+constexpr std::size_t kBlock = 64;
+
+// One bit for each of the 64 bytes at `p` that is a CR or a LF, the first byte in the lowest bit: the plain
+// way, for processors without a sixteen-byte compare.
+inline std::uint64_t bits_plain(const char* p) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < kBlock; ++i)
+        bits |= std::uint64_t{p[i] == '\r' || p[i] == '\n'} << i;
+    return bits;
 }
 
-// The first byte the mask of the eight bytes read at some place marks, counted from that place.
-inline int first_marked(std::uint64_t mask) {
-    return std::countr_zero(mask) / 8;
-}
-
-// Eight bytes at `p` in the order of the text, whatever the machine's byte order.
-inline std::uint64_t read_word(const char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word;
-}
-
-// The place (0 to 15) of the first CR or LF among the sixteen bytes at `p`, or 16 when there is none.
-inline int first_line_end16(const char* p) {
+// The same bits, sixteen bytes at a time where the processor can. Contents lines are short: one look at a
+// block finds the ends of two or three of them, where a search from each line's start costs a call a line.
+inline std::uint64_t bits(const char* p) {
 #ifdef __SSE2__
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int mask = _mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
-    return mask != 0 ? std::countr_zero(static_cast<unsigned>(mask)) : 16;
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    std::uint64_t out = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        const auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        out |= std::uint64_t{mask} << (16 * part);
+    }
+    return out;
 #else
-    if (const std::uint64_t mask = line_end_mask(read_word(p))) return first_marked(mask);
-    const std::uint64_t mask = line_end_mask(read_word(p + 8));
-    return mask != 0 ? 8 + first_marked(mask) : 16;
+    return bits_plain(p);
 #endif
 }
 
-// The first CR or LF from `p` on, or `end`.
-inline const char* next_line_end(const char* p, const char* end) {
-    for (; end - p >= 16; p += 16)
-        if (const int at = first_line_end16(p); at < 16) return p + at;
-    while (p < end && *p != '\n' && *p != '\r')
-        ++p;
-    return p;
+// The bits of the block of `text` at `from`: beyond its end, a copy filled up with zeros, which hold no line
+// end, stands in for the bytes.
+inline std::uint64_t bits_at(std::string_view text, std::size_t from) {
+    if (text.size() - from >= kBlock) return bits(text.data() + from);
+    char last[kBlock] = {};
+    std::memcpy(last, text.data() + from, text.size() - from);
+    return bits(last);
 }
 
-// Where the line after the line end at `stop` begins: CR LF counts as one line end.
-inline const char* after_line_end(const char* stop, const char* end) {
-    return stop + (*stop == '\r' && stop + 1 < end && stop[1] == '\n' ? 2 : 1);
-}
+} // namespace line_ends
 
-template <typename Visit> void for_each_line(std::string_view text, Visit&& visit) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        const char* stop = next_line_end(p, end);
-        visit(std::string_view(p, static_cast<std::size_t>(stop - p)));
-        if (stop == end) return;
-        p = after_line_end(stop, end);
+// The lines of a text one after another, read in a plain loop:
+//     LineReader lines(text);
+//     for (std::string_view line; lines.next(line);) ...
+template <typename Char> class BasicLineReader {
+public:
+    using View = std::basic_string_view<Char>;
+
+    explicit BasicLineReader(View text) : text_(text) {
+        if constexpr (sizeof(Char) == 1)
+            if (!text_.empty()) ends_ = line_ends::bits_at(text_, 0);
     }
+
+    // The next line, without its line end; false after the last.
+    bool next(View& line) {
+        const std::size_t end = next_end();
+        if (end == text_.size()) {
+            if (at_ == end) return false;
+            line = text_.substr(at_);
+            at_ = end;
+            ended_ = false;
+            return true;
+        }
+        line = text_.substr(at_, end - at_);
+        at_ = end + 1;
+        if (text_[end] == Char('\r') && at_ < text_.size() && text_[at_] == Char('\n')) ++at_;
+        ended_ = true;
+        return true;
+    }
+    // Whether the line last read ended with a line end (only the last line of a text may not).
+    bool ended() const { return ended_; }
+    // Whether the text ends with a CR, whose LF may begin the text that follows.
+    bool ends_in_cr() const { return !text_.empty() && text_.back() == Char('\r'); }
+
+private:
+    // The first CR or LF from where the next line begins, or the text's size. The LF of a CR LF is passed
+    // over, as the line after it begins beyond it.
+    std::size_t next_end() {
+        if constexpr (sizeof(Char) == 1) {
+            for (;;) {
+                while (ends_ != 0) {
+                    const std::size_t end = block_ + static_cast<std::size_t>(std::countr_zero(ends_));
+                    ends_ &= ends_ - 1;
+                    if (end >= at_) return end;
+                }
+                block_ += line_ends::kBlock;
+                if (block_ >= text_.size()) return text_.size();
+                ends_ = line_ends::bits_at(text_, block_);
+            }
+        } else {
+            std::size_t end = at_;
+            while (end < text_.size() && text_[end] != Char('\r') && text_[end] != Char('\n'))
+                ++end;
+            return end;
+        }
+    }
+
+    View text_;
+    std::size_t at_ = 0;    // where the next line begins
+    std::size_t block_ = 0; // the block whose line ends are in `ends_`
+    std::uint64_t ends_ = 0;
+    bool ended_ = false;
+};
+
+using LineReader = BasicLineReader<char>;
+
+// Splits a text that comes in pieces (a file read a block at a time) as the whole would be split: a CR at the
+// end of one piece and a LF at the start of the next are one line end.
+template <typename Char> class BasicLineSplitter {
+public:
+    using View = std::basic_string_view<Char>;
+
+    // Calls `visit(part, ended)` for each line of `piece`, or the part of it that lies in `piece`: `ended`
+    // tells that the line ends there. Only the last part of a piece may be a line not ended yet.
+    template <typename Visit> void feed(View piece, Visit&& visit) {
+        if (piece.empty()) return;
+        if (after_cr_ && piece[0] == Char('\n')) piece.remove_prefix(1);
+        BasicLineReader<Char> lines(piece);
+        for (View line; lines.next(line);)
+            visit(line, lines.ended());
+        after_cr_ = lines.ends_in_cr();
+    }
+
+private:
+    bool after_cr_ = false; // the last piece ended with a CR, whose LF may begin the next
+};
+
+using LineSplitter = BasicLineSplitter<char>;
+
+// Calls `visit(line, ended)` for each line of `text`; `ended` is false for a last line without a line end.
+template <typename Char, typename Visit> void split_lines(std::basic_string_view<Char> text, Visit&& visit) {
+    BasicLineReader<Char> lines(text);
+    for (std::basic_string_view<Char> line; lines.next(line);)
+        visit(line, lines.ended());
+}
+
+// Calls `visit(line)` for each line of `text`, a byte text: a text that is not empty has at least one line.
+template <typename Visit> void for_each_line(std::string_view text, Visit&& visit) {
+    LineReader lines(text);
+    for (std::string_view line; lines.next(line);)
+        visit(line);
 }
 
 } // namespace ktb

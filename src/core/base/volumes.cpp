@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <set>
 #include <sys/statvfs.h>
@@ -99,6 +100,8 @@ std::vector<Volume> mounted_volumes() {
 }
 
 VolumeSpace volume_space(const QString& root) {
+    // Not QStorageInfo: it takes the path as a QString and cannot hand over the bytes of a name that is not
+    // UTF-8, which a chosen folder may have.
     struct statvfs st {};
     if (::statvfs(native_path(root).constData(), &st) != 0) return {};
     // Products in 64 bits without sign, held to the largest signed value however large the volume.

@@ -2,7 +2,6 @@
 
 #include "core/base/text_lines.h"
 
-#include <cstdint>
 #include <cstring>
 
 namespace ktb {
@@ -10,124 +9,100 @@ namespace ktb {
 namespace {
 
 constexpr std::size_t kPiece = 256 << 10; // what the sink gets at a time
+// Short lines and prefixes are copied a fixed number of bytes at a time, which costs no call; a piece has
+// room past its end for the bytes copied beyond them.
+constexpr std::size_t kShortLine = 64;
+constexpr std::size_t kShortPrefix = 16;
+constexpr std::size_t kSlack = kShortLine + kShortPrefix;
 
-constexpr char kLine = 0;
-constexpr char kLines = 1;
-
-// Each piece handed over starts with its kind, the size of its prefix and the size of its text.
-constexpr std::size_t kHeader = 1 + 4 + 8;
+// One full piece goes over at a time; a few may wait, and each keeps its memory for the pieces after it.
+constexpr WorkLimits kPieces{kPiece, 1, 4, kPiece + kSlack};
 
 } // namespace
 
 WriteBehind::WriteBehind(Sink sink, std::string_view line_end)
-    : sink_(std::move(sink)), line_end_(line_end), out_(std::make_unique<char[]>(kPiece)),
-      work_([this](std::string_view chunk) { write_chunk(chunk); }) {}
-
-void WriteBehind::write_line(std::string_view line) {
-    put(kLine, {}, line);
+    : eol_size_(line_end.size()), eol_{line_end[0], line_end.size() > 1 ? line_end[1] : '\0'},
+      work_([sink = std::move(sink)](Piece& piece) { sink(piece.bytes.get(), piece.size); }, kPieces) {
+    start_piece();
 }
 
-void WriteBehind::write_lines(std::string_view prefix, std::string_view text) {
-    if (!text.empty()) put(kLines, prefix, text);
+void WriteBehind::start_piece() {
+    piece_ = &work_.next();
+    if (!piece_->bytes) piece_->bytes = std::make_unique<char[]>(kPiece + kSlack);
+    piece_->size = 0;
 }
 
-void WriteBehind::put(char kind, std::string_view prefix, std::string_view data) {
-    char header[kHeader];
-    const auto prefix_size = static_cast<std::uint32_t>(prefix.size());
-    const std::uint64_t size = data.size();
-    header[0] = kind;
-    std::memcpy(header + 1, &prefix_size, 4);
-    std::memcpy(header + 5, &size, 8);
-    std::string& chunk = work_.chunk();
-    chunk.append(header, kHeader);
-    chunk.append(prefix);
-    chunk.append(data);
-    work_.added();
+void WriteBehind::hand_over() {
+    if (piece_->size == 0) return;
+    work_.added(piece_->size);
+    start_piece();
 }
 
 void WriteBehind::finish() {
+    hand_over();
     work_.finish();
-    // The writing thread has ended: what it gathered last goes out from here.
-    flush();
 }
 
-void WriteBehind::put_out(const char* data, std::size_t size) {
-    if (kPiece - used_ < size) {
-        flush();
-        if (size > kPiece) {
-            sink_(data, size);
-            return;
-        }
+void WriteBehind::put(std::string_view data) {
+    while (!data.empty()) {
+        if (piece_->size == kPiece) hand_over();
+        const std::size_t part = std::min(data.size(), kPiece - piece_->size);
+        std::memcpy(piece_->bytes.get() + piece_->size, data.data(), part);
+        piece_->size += part;
+        data.remove_prefix(part);
     }
-    std::memcpy(out_.get() + used_, data, size);
-    used_ += size;
 }
 
-void WriteBehind::flush() {
-    if (used_ > 0) sink_(out_.get(), used_);
-    used_ = 0;
+void WriteBehind::write_line(std::string_view line) {
+    put(line);
+    put(std::string_view(eol_, eol_size_));
 }
 
-void WriteBehind::write_chunk(std::string_view chunk) {
-    const char* at = chunk.data();
-    const char* const chunk_end = at + chunk.size();
-    while (at < chunk_end) {
-        std::uint32_t prefix_size;
-        std::uint64_t size;
-        std::memcpy(&prefix_size, at + 1, 4);
-        std::memcpy(&size, at + 5, 8);
-        const std::string_view prefix(at + kHeader, prefix_size);
-        const char* p = prefix.data() + prefix.size();
-        const char* const end = p + size;
-        const char kind = *at;
-        at = end;
-        const std::size_t eol = line_end_.size();
-        if (kind == kLine) {
-            put_out(p, size);
-            put_out(line_end_.data(), eol);
-            continue;
-        }
-        while (p < end) {
-            if (kPiece - used_ < prefix.size() + eol + static_cast<std::size_t>(end - p)) {
-                // Near the end of a piece, or in a long text: the line is measured first.
-                const char* stop = next_line_end(p, end);
-                const auto length = static_cast<std::size_t>(stop - p);
-                if (kPiece - used_ < prefix.size() + eol + length) flush();
-                put_out(prefix.data(), prefix.size());
-                put_out(p, length);
-                put_out(line_end_.data(), eol);
-                if (stop == end) break;
-                p = after_line_end(stop, end);
-                continue;
-            }
-            // Most lines are short: each is copied sixteen bytes at a time while its end is looked for, and
-            // only the bytes before the end count; the room for the rest of the text is there.
-            char* out = out_.get() + used_;
-            std::memcpy(out, prefix.data(), prefix.size());
-            out += prefix.size();
-            int found = 16;
-            for (; end - p >= 16; p += 16, out += 16) {
-                std::memcpy(out, p, 16);
-                if ((found = first_line_end16(p)) < 16) break;
-            }
-            const char* stop;
-            if (found < 16) {
-                stop = p + found;
-                out += found;
+void WriteBehind::write_lines(std::string_view prefix, std::string_view text) {
+    if (prefix.size() > kShortPrefix) {
+        for_each_line(text, [&](std::string_view line) {
+            put(prefix);
+            write_line(line);
+        });
+        return;
+    }
+    // Most lines are short: each goes in with copies of fixed sizes, which cost no call. The loop keeps its
+    // state in locals, which the copies through `out` cannot touch.
+    const char* const text_end = text.data() + text.size();
+    const std::size_t prefix_size = prefix.size();
+    const std::size_t eol_size = eol_size_;
+    char short_prefix[kShortPrefix] = {};
+    std::memcpy(short_prefix, prefix.data(), prefix_size);
+    char* piece = piece_->bytes.get();
+    char* out = piece + piece_->size;
+    LineReader lines(text);
+    for (std::string_view line; lines.next(line);) {
+        const std::size_t size = prefix_size + line.size() + eol_size;
+        if (static_cast<std::size_t>(piece + kPiece - out) < size + kSlack) {
+            piece_->size = static_cast<std::size_t>(out - piece);
+            if (size + kSlack > kPiece) {
+                put(prefix);
+                write_line(line);
             } else {
-                stop = p;
-                while (stop < end && *stop != '\n' && *stop != '\r')
-                    *out++ = *stop++;
+                hand_over();
             }
-            // One or two bytes stored one by one: a copy of a size known only at run time costs a call a
-            // line.
-            out[0] = line_end_[0];
-            if (eol == 2) out[1] = line_end_[1];
-            used_ = static_cast<std::size_t>(out + eol - out_.get());
-            if (stop == end) break;
-            p = after_line_end(stop, end);
+            piece = piece_->bytes.get();
+            out = piece + piece_->size;
+            if (size + kSlack > kPiece) continue;
         }
+        std::memcpy(out, short_prefix, kShortPrefix);
+        out += prefix_size;
+        // A short line is copied with the bytes after it, which the text holds too, and which what follows
+        // writes over.
+        if (line.size() <= kShortLine && static_cast<std::size_t>(text_end - line.data()) >= kShortLine)
+            std::memcpy(out, line.data(), kShortLine);
+        else
+            std::memcpy(out, line.data(), line.size());
+        out += line.size();
+        std::memcpy(out, eol_, sizeof eol_);
+        out += eol_size;
     }
+    piece_->size = static_cast<std::size_t>(out - piece);
 }
 
 } // namespace ktb

@@ -121,6 +121,9 @@ public:
 private:
     Catalogue(QString path, sql::Database db);
     void check_layout();
+    // The records of a view with their places in its order, ids rising: a walk in storage order puts
+    // each back in its place.
+    std::vector<std::pair<std::int64_t, std::uint32_t>> view_places(ViewKind kind);
 
     QString path_;
     sql::Database db_;
@@ -137,8 +140,6 @@ public:
 private:
     std::int64_t num_;
 };
-// Reads a row from a statement whose columns 0 to 6 are id, NUM, BAS, CAT, CAP, DSP and SEL.
-void read_row(const sql::Statement& st, Row& r);
 
 // Checks a value typed for a field as the engine stores it; throws an error naming the field when it does
 // not fit (a number field holding text, a text longer than its field).

@@ -4,14 +4,24 @@
 
 namespace ktb {
 
+namespace {
+InViewOrder::Places sorted_by_id(const std::vector<std::int64_t>& order) {
+    InViewOrder::Places by_id;
+    by_id.reserve(order.size());
+    for (std::size_t place = 0; place < order.size(); ++place)
+        by_id.emplace_back(order[place], static_cast<std::uint32_t>(place));
+    std::sort(by_id.begin(), by_id.end());
+    return by_id;
+}
+} // namespace
+
 InViewOrder::InViewOrder(const std::vector<std::int64_t>& order, const Visit& visit, const Lookup& lookup,
                          std::size_t copy_bound)
-    : slot_at_(order.size(), kNone), visit_(visit), lookup_(lookup), copy_bound_(copy_bound) {
-    by_id_.reserve(order.size());
-    for (std::size_t place = 0; place < order.size(); ++place)
-        by_id_.emplace_back(order[place], static_cast<std::uint32_t>(place));
-    std::sort(by_id_.begin(), by_id_.end());
-}
+    : InViewOrder(sorted_by_id(order), visit, lookup, copy_bound) {}
+
+InViewOrder::InViewOrder(Places by_id, const Visit& visit, const Lookup& lookup, std::size_t copy_bound)
+    : by_id_(std::move(by_id)), slot_at_(by_id_.size(), kNone), visit_(visit), lookup_(lookup),
+      copy_bound_(copy_bound) {}
 
 void InViewOrder::add(const Row& row, std::string_view contents) {
     while (seen_ < by_id_.size() && by_id_[seen_].first < row.id)

@@ -16,10 +16,14 @@ class InViewOrder {
 public:
     using Visit = std::function<void(const WalkedRecord&)>;
     using Lookup = std::function<std::string_view(std::int64_t id)>;
+    // The id of each record of the view with its place in the view's order.
+    using Places = std::vector<std::pair<std::int64_t, std::uint32_t>>;
 
     // `order` holds the ids of the view's records in the view's order.
     InViewOrder(const std::vector<std::int64_t>& order, const Visit& visit, const Lookup& lookup,
                 std::size_t copy_bound = kCopyBound);
+    // `by_id` holds the view's records with their places, ids rising.
+    InViewOrder(Places by_id, const Visit& visit, const Lookup& lookup, std::size_t copy_bound = kCopyBound);
 
     // The next record in storage order (ids rising); it is visited now if it is due, kept until then
     // otherwise. A record that is not in the view is passed over.
@@ -39,10 +43,10 @@ private:
     void visit_waiting(std::uint32_t slot);
     void visit_due();
 
-    std::vector<std::pair<std::int64_t, std::uint32_t>> by_id_; // each id with its place in the view
-    std::size_t seen_ = 0;                                      // in by_id_: the ids storage order passed
-    std::vector<std::uint32_t> slot_at_;                        // for each place: its waiting record, if any
-    std::vector<Waiting> slots_;                                // kept with their memory, used again
+    Places by_id_;                       // each id with its place in the view
+    std::size_t seen_ = 0;               // in by_id_: the ids storage order passed
+    std::vector<std::uint32_t> slot_at_; // for each place: its waiting record, if any
+    std::vector<Waiting> slots_;         // kept with their memory, used again
     std::vector<std::uint32_t> free_slots_;
     const Visit& visit_;
     const Lookup& lookup_;

@@ -152,25 +152,6 @@ void Statement::bind(int index, std::string_view utf8) {
     sqlite3_bind_text64(stmt_, index, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
-void Statement::bind(int index, const Value& v) {
-    switch (v.type) {
-    case SQLITE_INTEGER:
-        bind(index, v.integer);
-        break;
-    case SQLITE_FLOAT:
-        sqlite3_bind_double(stmt_, index, std::stod(v.bytes));
-        break;
-    case SQLITE_BLOB:
-        sqlite3_bind_blob64(stmt_, index, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT);
-        break;
-    case SQLITE_TEXT:
-        bind(index, std::string_view(v.bytes));
-        break;
-    default:
-        bindNull(index);
-    }
-}
-
 bool Statement::step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
@@ -192,6 +173,12 @@ bool Statement::isInteger(int col) const {
 }
 std::int64_t Statement::int64(int col) const {
     return sqlite3_column_int64(stmt_, col);
+}
+std::optional<std::int64_t> Statement::integer(int col) const {
+    // One call for the column, two cheap ones on its value: a walk reads four such columns a record.
+    sqlite3_value* v = sqlite3_column_value(stmt_, col);
+    if (sqlite3_value_type(v) != SQLITE_INTEGER) return std::nullopt;
+    return sqlite3_value_int64(v);
 }
 std::string_view Statement::text(int col) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,7 +40,6 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    bool isOpen() const { return db_ != nullptr; }
     void close() noexcept;
     void exec(const char* sql);
     Statement prepare(const char* sql);
@@ -73,7 +73,6 @@ public:
     void bind(int index, std::int64_t value);
     void bindNull(int index);
     void bind(int index, std::string_view utf8);
-    void bind(int index, const Value& value);
     // True while a row is there.
     bool step();
     // Back to the start with no values bound; a statement left mid-way would keep the file locked.
@@ -81,6 +80,8 @@ public:
     bool isNull(int col) const;
     bool isInteger(int col) const;
     std::int64_t int64(int col) const;
+    // The column's value when it holds an integer; nullopt when it holds anything else or nothing.
+    std::optional<std::int64_t> integer(int col) const;
     std::string_view text(int col) const;
     Value value(int col) const;
 

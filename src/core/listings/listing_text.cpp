@@ -3,6 +3,11 @@
 #include "core/base/text_device.h"
 #include "core/texts/messages.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+
 namespace ktb {
 
 namespace {
@@ -14,56 +19,80 @@ constexpr int kSumWidth = 12; // capacity and available
 constexpr int kStarsBas = 30;
 constexpr int kStarsCat = 10;
 
-void pad(std::string& out, std::ptrdiff_t blanks) {
-    if (blanks > 0) out.append(static_cast<std::size_t>(blanks), ' ');
+// Room for a record line: two texts of at most 42 characters of four bytes, three numbers and the blanks.
+constexpr std::size_t kLineRoom = 512;
+
+// Blanks up to `width` before a field of `size` characters.
+char* pad(char* out, std::ptrdiff_t blanks) {
+    if (blanks <= 0) return out;
+    std::memset(out, ' ', static_cast<std::size_t>(blanks));
+    return out + blanks;
 }
 
-// A number in decimal, right-aligned in `width` characters, the minus sign within them. Digits taken off a
-// negative value stay negative, so the lowest value needs no special case.
-template <typename Int> void append_number(std::string& out, Int value, int width) {
+// A number in decimal, right-aligned in `width` characters, the minus sign within them.
+char* put_number(char* out, std::int64_t value, int width) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out = pad(out, width - (end - digits));
+    std::memcpy(out, digits, static_cast<std::size_t>(end - digits));
+    return out + (end - digits);
+}
+
+// A total, which may pass the 64 bits of a field: its digits beyond the last eighteen come first.
+char* put_number(char* out, ListingWriter::Sum value, int width) {
+    constexpr std::int64_t kLow = 1'000'000'000'000'000'000; // 10^18
+    if (value >= std::numeric_limits<std::int64_t>::min() &&
+        value <= std::numeric_limits<std::int64_t>::max())
+        return put_number(out, static_cast<std::int64_t>(value), width);
+    // Beyond 64 bits the high part is never 0, so it carries the sign; it fits 64 bits for any count of
+    // 64-bit values a catalogue holds.
     char digits[48];
-    char* end = digits + sizeof digits;
-    char* p = end;
-    const bool negative = value < 0;
-    do {
-        const int d = static_cast<int>(value % 10);
-        *--p = static_cast<char>('0' + (d < 0 ? -d : d));
-        value /= 10;
-    } while (value != 0);
-    if (negative) *--p = '-';
-    pad(out, width - (end - p));
-    out.append(p, end);
+    char* end = std::to_chars(digits, digits + 24, static_cast<std::int64_t>(value / kLow)).ptr;
+    const std::int64_t low = static_cast<std::int64_t>(value % kLow);
+    char low_digits[24];
+    const char* low_end = std::to_chars(low_digits, low_digits + sizeof low_digits, low < 0 ? -low : low).ptr;
+    const auto low_size = static_cast<std::size_t>(low_end - low_digits);
+    std::memset(end, '0', 18 - low_size);
+    std::memcpy(end + 18 - low_size, low_digits, low_size);
+    end += 18;
+    out = pad(out, width - (end - digits));
+    std::memcpy(out, digits, static_cast<std::size_t>(end - digits));
+    return out + (end - digits);
 }
 
 // A text cut to `width` characters and filled with blanks up to them; written as UTF-8 straight from the
 // UTF-16, as this runs for two fields of every record.
-void append_text(std::string& out, const QString& text, int width) {
+char* put_text(char* out, const QString& text, int width) {
     const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
     const char16_t* const end = p + text.size();
     int chars = 0;
     for (; p < end && chars < width; ++chars) {
         char32_t c = *p++;
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+            continue;
+        }
         if (c >= 0xD800 && c < 0xDC00 && p < end && *p >= 0xDC00 && *p < 0xE000)
             c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
         else if (c >= 0xD800 && c < 0xE000)
             c = '?'; // half a pair, as Qt's own conversion writes it
         if (c < 0x80) {
-            out += static_cast<char>(c);
+            *out++ = static_cast<char>(c);
         } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *out++ = static_cast<char>(0xE0 | (c >> 12));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *out++ = static_cast<char>(0xF0 | (c >> 18));
+            *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    pad(out, width - chars);
+    return pad(out, width - chars);
 }
 
 } // namespace
@@ -80,15 +109,15 @@ void ListingWriter::add(const Row& row, std::string_view contents) {
     // A field that is empty, or that another tool filled with something other than a number, counts as 0.
     const std::int64_t cap = row.cap.value_or(0);
     const std::int64_t dsp = row.dsp.value_or(0);
-    line_.clear();
-    append_number(line_, row.num.value_or(0), kNumWidth);
-    line_ += ' ';
-    append_text(line_, row.bas, kBasWidth);
-    append_text(line_, row.cat, kCatWidth);
-    append_number(line_, cap, kSumWidth);
-    line_ += '\t';
-    append_number(line_, dsp, kSumWidth);
-    out_.write_line(line_);
+    char line[kLineRoom];
+    char* p = put_number(line, row.num.value_or(0), kNumWidth);
+    *p++ = ' ';
+    p = put_text(p, row.bas, kBasWidth);
+    p = put_text(p, row.cat, kCatWidth);
+    p = put_number(p, cap, kSumWidth);
+    *p++ = '\t';
+    p = put_number(p, dsp, kSumWidth);
+    out_.write_line(std::string_view(line, static_cast<std::size_t>(p - line)));
     if (kind_ == ListingKind::Detailed && !contents.empty()) {
         out_.write_lines("\t", contents);
         out_.write_line(std::string_view());
@@ -100,17 +129,17 @@ void ListingWriter::add(const Row& row, std::string_view contents) {
 
 void ListingWriter::finish() {
     out_.write_line(std::string_view());
-    line_.clear();
-    append_number(line_, count_, kNumWidth);
-    line_ += ' ';
-    line_.append(kStarsBas, '*');
-    line_ += ' ';
-    line_.append(kStarsCat, '*');
-    line_ += ' ';
-    append_number(line_, cap_, kSumWidth);
-    line_ += '\t';
-    append_number(line_, dsp_, kSumWidth);
-    out_.write_line(line_);
+    char line[kLineRoom];
+    char* p = put_number(line, count_, kNumWidth);
+    *p++ = ' ';
+    p = std::fill_n(p, kStarsBas, '*');
+    *p++ = ' ';
+    p = std::fill_n(p, kStarsCat, '*');
+    *p++ = ' ';
+    p = put_number(p, cap_, kSumWidth);
+    *p++ = '\t';
+    p = put_number(p, dsp_, kSumWidth);
+    out_.write_line(std::string_view(line, static_cast<std::size_t>(p - line)));
 }
 
 void write_listing(TextDevice& out, ListingKind kind, const QString& title, const QString& header,

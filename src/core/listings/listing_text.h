@@ -34,7 +34,6 @@ public:
 private:
     TextDevice& out_;
     ListingKind kind_;
-    std::string line_;
     std::int64_t count_ = 0;
     Sum cap_ = 0, dsp_ = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// The Records commands that go over every record at once: the filter run, Round and Count's two passes.
-// The changes are each one transaction over the catalogue, whole or not at all.
+// The Records commands that go over every record at once: the filter run and Round, each one transaction
+// over the catalogue that applies whole or not at all, and Count's two passes, which change nothing.
 #include "core/catalogue/catalogue.h"
 #include "core/records/count_totals.h"
 #include "core/records/selection_filter.h"
@@ -11,9 +11,9 @@ namespace ktb {
 
 class Query;
 
-// Tests every record of the catalogue, in storage order and with its contents read in the same pass, and
-// writes its SEL: 1 when it passes, else 0. Returns how many passed; when none does, no mark changes, so the
-// selection shown before stays.
+// Tests every record of the catalogue, in storage order, its contents read in the same pass when the
+// criteria look at them, and writes its SEL: 1 when it passes, else 0; a mark that stays is not written.
+// Returns how many passed; when none does, no mark changes, so the selection shown before stays.
 std::int64_t run_filter(Catalogue& catalogue, const FilterCriteria& criteria,
                         const Catalogue::Progress& progress = {});
 

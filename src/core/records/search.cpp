@@ -2,6 +2,7 @@
 
 #include "core/base/text_fold.h"
 #include "core/base/text_lines.h"
+#include "core/catalogue/view_rows.h"
 
 #include <limits>
 #include <optional>
@@ -194,7 +195,7 @@ bool search_view(Catalogue& catalogue, ViewKind view, QStringView text, const Fo
         const bool lines = search.maybe_in_contents(dsc);
         std::span<const FoundText> texts;
         if (fields || lines) {
-            read_row(records, row);
+            rows::read_row(records, row);
             texts = found.find(search, row, fields, lines ? dsc : std::string_view());
         }
         if (!in_order.swept(id, texts.empty() ? nullptr : &row, texts)) return false;

@@ -1,10 +1,10 @@
 #include "core/settings/cfg_file.h"
 
 #include "core/base/integer.h"
-#include "core/base/text_fold.h"
-
 #include "core/base/native_path.h"
 #include "core/base/replacing_file.h"
+#include "core/base/text_fold.h"
+#include "core/base/text_lines.h"
 
 #include <QFile>
 #include <fcntl.h>
@@ -90,15 +90,19 @@ Settings read_cfg(QIODevice& in) {
     bool first = true;
     QByteArray pending;    // the line being read, which a chunk may end part way
     bool too_long = false; // the line being read is past kLongestLine, and no more of it is kept
-    bool after_cr = false; // a LF right after a CR ends no further line
-    const auto keep = [&](const char* from, qsizetype size) {
-        if (too_long || pending.size() + size > kLongestLine) {
+    const auto take = [&](std::string_view part, bool ended) {
+        if (too_long || pending.size() + static_cast<qsizetype>(part.size()) > kLongestLine) {
             too_long = true;
             pending.clear();
         } else {
-            pending.append(from, size);
+            pending.append(part.data(), static_cast<qsizetype>(part.size()));
         }
+        if (!ended) return;
+        take_line(s, first, pending, too_long);
+        pending.clear();
+        too_long = false;
     };
+    LineSplitter lines;
     char chunk[65536];
     for (;;) {
         const qint64 got = in.read(chunk, sizeof chunk);
@@ -108,25 +112,7 @@ Settings read_cfg(QIODevice& in) {
             return s;
         }
         if (got == 0) break;
-        // Every byte is looked at once, so a file of one huge line costs what a file of many short ones does.
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < got; ++i) {
-            const char c = chunk[i];
-            if (c != '\r' && c != '\n') continue;
-            if (c == '\n' && after_cr && i == start && pending.isEmpty() && !too_long) {
-                start = i + 1;
-                after_cr = false;
-                continue;
-            }
-            keep(chunk + start, i - start);
-            take_line(s, first, pending, too_long);
-            pending.clear();
-            too_long = false;
-            start = i + 1;
-            after_cr = c == '\r';
-        }
-        if (start < got) after_cr = false;
-        keep(chunk + start, static_cast<qsizetype>(got) - start);
+        lines.feed(std::string_view(chunk, static_cast<std::size_t>(got)), take);
     }
     // A last line without its line end still counts; a final line end adds nothing.
     if (!pending.isEmpty() || too_long) take_line(s, first, pending, too_long);

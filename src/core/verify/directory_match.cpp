@@ -1,14 +1,12 @@
 #include "core/verify/directory_match.h"
 
 #include "core/base/text_fold.h"
+#include "core/base/text_lines.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <numeric>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace ktb {
 
@@ -49,74 +47,6 @@ std::uint64_t folded_hash(const char* floor, std::string_view name) {
     const std::uint64_t h = ((head | kCase) * 0x9e3779b97f4a7c15ULL) ^ std::rotl((tail | kCase) ^ size, 29);
     const std::uint64_t m = h * 0xbf58476d1ce4e5b9ULL;
     return m ^ (m >> 32);
-}
-
-// Calls `visit` with the last name of each line of `text`, its part after its last backslash, the lines split
-// as the contents memo splits them (CR LF, a CR or a LF alone; a final empty line does not count). Sixty-four
-// bytes at a time where the processor can: one step for each line end, its last backslash found among the
-// bits of the backslashes before it.
-template <typename Visit> void for_each_last_name(std::string_view text, Visit&& visit) {
-    const char* const base = text.data();
-    const std::size_t n = text.size();
-    std::size_t start = 0; // where the current line begins
-    std::size_t name = 0;  // where its last name begins, as far as it is read
-    // Ends the line at `pos` (a CR or a LF); the next begins after it, or after the LF of a CR LF.
-    auto end_line = [&](std::size_t pos) {
-        visit(std::string_view(base + name, pos - name));
-        start = pos + (base[pos] == '\r' && pos + 1 < n && base[pos + 1] == '\n' ? 2 : 1);
-        name = start;
-    };
-#if defined(__SSE2__)
-    const __m128i backslash = _mm_set1_epi8('\\'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    alignas(16) char last[64];
-    for (std::size_t i = 0; i < n; i += 64) {
-        // The last bytes are read from a copy filled up with zeros, which hold no line end and no backslash.
-        const char* p = base + i;
-        if (n - i < 64) {
-            std::memset(last, 0, sizeof last);
-            std::memcpy(last, p, n - i);
-            p = last;
-        }
-        auto bits = [&](__m128i v, __m128i c, int part) {
-            return std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))))
-                   << (16 * part);
-        };
-        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
-        const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
-        std::uint64_t slashes =
-            bits(v0, backslash, 0) | bits(v1, backslash, 1) | bits(v2, backslash, 2) | bits(v3, backslash, 3);
-        const std::uint64_t crs = bits(v0, cr, 0) | bits(v1, cr, 1) | bits(v2, cr, 2) | bits(v3, cr, 3);
-        const std::uint64_t lfs = bits(v0, lf, 0) | bits(v1, lf, 1) | bits(v2, lf, 2) | bits(v3, lf, 3);
-        // Every CR ends a line, and every LF that follows no CR.
-        std::uint64_t ends = crs | (lfs & ~(crs << 1));
-        if (start > i) { // the LF of a CR LF that ended the bytes before
-            ends &= ~std::uint64_t{1};
-            slashes &= ~std::uint64_t{1};
-        }
-        while (ends != 0) {
-            const int at = std::countr_zero(ends);
-            const std::uint64_t before = slashes & ((std::uint64_t{1} << at) - 1);
-            const std::size_t after_slash = i + static_cast<std::size_t>(64 - std::countl_zero(before));
-            name = before != 0 ? after_slash : name;
-            end_line(i + static_cast<std::size_t>(at));
-            ends &= ends - 1;
-            slashes &= ~before;
-        }
-        if (slashes != 0) name = i + static_cast<std::size_t>(64 - std::countl_zero(slashes));
-    }
-#else
-    for (std::size_t i = 0; i < n; ++i) {
-        if (base[i] == '\\') {
-            name = i + 1;
-        } else if (base[i] == '\r' || base[i] == '\n') {
-            end_line(i);
-            i = start - 1;
-        }
-    }
-#endif
-    if (start < n) visit(std::string_view(base + name, n - name));
 }
 
 bool equal_folded(std::string_view text, const std::string& lower) {
@@ -176,9 +106,10 @@ void DirectoryMatch::add_record(std::size_t place, std::string_view contents) {
     if (names_.empty()) return;
     const std::size_t first = hits_.size();
     const std::uint64_t* const filter = filter_.data();
-    for_each_last_name(contents, [&](std::string_view last) {
-        // No file has an empty name; and most lines name no file of the folder, which the filter tells
-        // without a look at the table.
+    for_each_line(contents, [&](std::string_view line) {
+        // The line's last name: its part after its last backslash. No file has an empty name; and most lines
+        // name no file of the folder, which the filter tells without a look at the table.
+        const std::string_view last = line.substr(line.rfind('\\') + 1); // npos + 1: the whole line
         if (last.empty()) return;
         const std::uint64_t h = folded_hash(contents.data(), last);
         const std::uint64_t bits = filter_bits(h);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace ktb {
 
@@ -24,25 +23,22 @@ VerifyLists verify_rows(Catalogue& catalogue, std::size_t count,
     DirectoryMatch match(files);
     if (!files.empty()) {
         // The matching, which costs more than the reading, runs in a thread of its own on copies of the
-        // contents: each item is the record's place, the size of its contents and the contents.
-        WorkBehind matching([&](std::string_view chunk) {
-            while (!chunk.empty()) {
-                std::uint64_t place, size;
-                std::memcpy(&place, chunk.data(), 8);
-                std::memcpy(&size, chunk.data() + 8, 8);
-                match.add_record(place, chunk.substr(16, size));
-                chunk.remove_prefix(16 + size);
-            }
-        });
+        // contents.
+        struct Record {
+            std::size_t place = 0;
+            std::string contents;
+        };
+        WorkBehind<Record> matching([&](Record& r) { match.add_record(r.place, r.contents); });
         auto next = places.begin();
         catalogue.walk_contents(
             [&](std::int64_t id, std::string_view contents) {
                 while (next != places.end() && next->first < id)
                     ++next;
                 if (next == places.end() || next->first != id) return;
-                const std::uint64_t item[2] = {next->second, contents.size()};
-                matching.chunk().append(reinterpret_cast<const char*>(item), sizeof item).append(contents);
-                matching.added();
+                Record& r = matching.next();
+                r.place = next->second;
+                r.contents.assign(contents);
+                matching.added(contents.size());
             },
             progress);
         matching.finish();

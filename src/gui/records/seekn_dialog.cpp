@@ -74,13 +74,6 @@ void Tfrm_seekn::fill(const std::vector<std::int64_t>& numbers) {
     lst_seekn_->addItems(texts);
 }
 
-QStringList Tfrm_seekn::entries() const {
-    QStringList out;
-    for (int i = 0; i < lst_seekn_->count(); ++i)
-        out << lst_seekn_->item(i)->text();
-    return out;
-}
-
 void Tfrm_seekn::selectFirst() {
     if (lst_seekn_->count() > 0) lst_seekn_->setCurrentRow(0);
 }

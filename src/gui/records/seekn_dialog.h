@@ -23,7 +23,6 @@ public:
     bool listEmpty() const;
     // The list holds these numbers, and nothing else.
     void fill(const std::vector<std::int64_t>& numbers);
-    QStringList entries() const;
     void selectFirst();
 
     // 0 when none was picked.

@@ -123,8 +123,7 @@ void Tfrm_ktbrss::drv_dirssChange() {
 void Tfrm_ktbrss::dir_dirssChange() {
     // Reading the folder at once tells the person now, not at Scan, that the medium cannot be read; a file
     // was read through when it was chosen.
-    fil_dirss_.clear();
-    if (!drv_dirss_->on_file()) fil_dirss_ = read_directory(on_disk(dir_dirss_));
+    if (!drv_dirss_->on_file()) read_directory(on_disk(dir_dirss_));
 }
 
 void Tfrm_ktbrss::show_medium() {
@@ -257,7 +256,6 @@ void Tfrm_ktbrss::reject() {
 
 void Tfrm_ktbrss::reset_scan_dialog() {
     dir_dirss_.clear();
-    fil_dirss_.clear();
     mem_dirss_.clear();
     mem_dirss_.shrink_to_fit();
     lines_ = 0;

@@ -46,7 +46,7 @@ public:
     void cmd_saveClick();
     void cmd_calcClick();
     void cnd_cancelClick();
-    // Empties what a scan gathered: the directory read last, its entries and the contents lines.
+    // Empties what a scan gathered: the directory read last and the contents lines.
     void reset_scan_dialog();
     // Writes the capacity and the available space of the volume at `root`, in the catalogue's unit, and the
     // contents when given, into the record in editing.
@@ -75,9 +75,8 @@ private:
     QString lines_text_;
 
     // What the scan reads and gathers.
-    QString dir_dirss_;               // the directory read last
-    std::vector<DirEntry> fil_dirss_; // its entries
-    std::string mem_dirss_;           // the contents lines, each followed by CR LF
+    QString dir_dirss_;     // the directory read last
+    std::string mem_dirss_; // the contents lines, each followed by CR LF
     std::size_t lines_ = 0;
     bool scanned_ = false; // a scan has ended since the dialog opened
 

@@ -1,5 +1,7 @@
 #include "gui/toolkit/data_controls.h"
 
+#include "core/base/text_lines.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -52,26 +54,24 @@ void DBEdit::load(const QString& text, bool editable) {
 
 namespace {
 
-// The text one line per line: CR LF, and a CR or LF alone, end a line, as the memo splits contents.
+// The text one line per line, each line end a LF; a line longer than the memo shows is cut.
 QString shown_lines(const QString& text, bool& cut) {
     QString out;
     out.reserve(text.size());
-    qsizetype line = 0;
     cut = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            out += u'\n';
-            line = 0;
-        } else if (line < DBMemo::kLongestShownLine) {
-            out += c;
-            ++line;
-        } else if (line++ == DBMemo::kLongestShownLine) {
+    const std::u16string_view utf16(reinterpret_cast<const char16_t*>(text.utf16()),
+                                    static_cast<std::size_t>(text.size()));
+    split_lines(utf16, [&](std::u16string_view line, bool ended) {
+        const QStringView shown(line.data(), static_cast<qsizetype>(line.size()));
+        if (shown.size() <= DBMemo::kLongestShownLine) {
+            out += shown;
+        } else {
+            out += shown.first(DBMemo::kLongestShownLine);
             out += QChar(0x2026); // the rest of the line is not shown
             cut = true;
         }
-    }
+        if (ended) out += u'\n';
+    });
     return out;
 }
 

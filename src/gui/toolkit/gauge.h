@@ -1,5 +1,6 @@
 #pragma once
 #include <QProgressBar>
+#include <algorithm>
 
 namespace ktb {
 
@@ -8,9 +9,7 @@ class ProgressGauge : public QProgressBar {
     Q_OBJECT
 public:
     explicit ProgressGauge(QWidget* parent = nullptr) : QProgressBar(parent) { setRange(0, 100); }
-    void setProgress(long long value) {
-        setValue(static_cast<int>(value < 0 ? 0 : value > 100 ? 100 : value));
-    }
+    void setProgress(long long value) { setValue(static_cast<int>(std::clamp(value, 0LL, 100LL))); }
 };
 
 } // namespace ktb

@@ -418,6 +418,12 @@ TEST(Catalogue, AWalkWithContentsKeepsTheViewsOrderHoweverTheNumbersLie) {
         }
     };
     walks_agree("integers, some twice");
+    // Below zero and far beyond 32 bits, as another tool may store them: the whole range of the integers.
+    exec_sql(path, "UPDATE record SET NUM = -5 WHERE id IN (3, 40);"
+                   "UPDATE record SET NUM = 5000000000 WHERE id IN (60, 61);"
+                   "UPDATE record SET NUM = -9223372036854775808 WHERE id = 62;"
+                   "UPDATE record SET NUM = 9223372036854775807 WHERE id = 2;");
+    walks_agree("integers below zero and beyond 32 bits");
     // Numbers another tool left empty or filled with text sort before and after the others.
     exec_sql(path, "UPDATE record SET NUM = NULL WHERE id IN (5, 150);"
                    "UPDATE record SET NUM = 'n' || id WHERE id IN (7, 200);"

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <functional>
+#include <stdexcept>
 
 namespace ktb::test {
 namespace {
@@ -280,7 +281,7 @@ TEST(OpenAtStart, ARefusedFileIsToldAndTheWindowStaysAsItStarts) {
         h.program().files.open_at_start(c.path);
         h.expectScriptDone(c.path.toUtf8().constData());
         EXPECT_EQ(wfile(h), QString());
-        EXPECT_FALSE(h.catalogue().isOpen());
+        EXPECT_THROW(h.catalogue().catalogue(), std::logic_error); // none is open
         EXPECT_FALSE(h.main().item_enabled(QStringLiteral("pdn_edit")));
         EXPECT_EQ(h.settings().cfg_count(), 0);
         EXPECT_FALSE(QFileInfo::exists(gone)) << "nothing is created in its place";

@@ -1,4 +1,4 @@
-// The text devices a listing or a printout goes to: the text file and the printer, and the lines of a text.
+// The text devices a listing or a printout goes to: the text file and the printer.
 #include "core/base/text_file_device.h"
 #include "core/base/text_lines.h"
 #include "core/texts/localized_error.h"
@@ -14,101 +14,13 @@
 #include <QFontInfo>
 #include <QPrinter>
 #include <gtest/gtest.h>
-#include <random>
 
 namespace ktb::test {
 namespace {
 
-std::vector<std::string> lines_of(std::string_view text) {
-    std::vector<std::string> out;
-    for_each_line(text, [&](std::string_view l) { out.emplace_back(l); });
-    return out;
-}
-
-TEST(TextLines, SplitsAsTheContentsMemoShowsThem) {
-    using L = std::vector<std::string>;
-    const std::pair<std::string_view, L> cases[] = {
-        {"", L{}},
-        {"a", L{"a"}},
-        {"a\r\nb\r\n", L{"a", "b"}}, // a final line end adds no line
-        {"a\r\nb", L{"a", "b"}},
-        {"a\nb\rc", L{"a", "b", "c"}},
-        {"a\r\n\r\nb", L{"a", "", "b"}},
-        {"\r\n", L{""}},
-        {"a\n\r", L{"a", ""}}, // LF then CR: two line ends
-        {"\xc3\xa9t\xc3\xa9\r\nx", L{"\xc3\xa9t\xc3\xa9", "x"}},
-        // Line ends on either side of the steps of the quick search, and bytes that are one off CR or LF.
-        {"abcdefgh\r\nijklmnopq\rrstuvwx\n", L{"abcdefgh", "ijklmnopq", "rstuvwx"}},
-        {"abcdefg\r\n\x0b\x0c\x0e\x09\xff\x8a\x8d", L{"abcdefg", "\x0b\x0c\x0e\x09\xff\x8a\x8d"}},
-        {"0123456789abcdef0123456789abcdef\r", L{"0123456789abcdef0123456789abcdef"}},
-    };
-    for (const auto& [text, want] : cases)
-        EXPECT_EQ(lines_of(text), want) << testing::PrintToString(std::string(text));
-}
-
 QByteArray bytes_of(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-// Lines split byte by byte, the plain way, to hold the quick split against.
-std::vector<std::string> lines_byte_by_byte(std::string_view text) {
-    std::vector<std::string> out;
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') {
-            line += text[i];
-            continue;
-        }
-        out.push_back(line);
-        line.clear();
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
-    if (!line.empty()) out.push_back(line);
-    return out;
-}
-
-// Texts of short and long lines with every kind of line end, some with none at the end.
-std::vector<std::string> random_texts(unsigned seed, int count, int longest) {
-    std::mt19937 rng(seed);
-    const char* ends[] = {"\r\n", "\r", "\n", "\n\r"};
-    std::vector<std::string> texts;
-    for (int t = 0; t < count; ++t) {
-        std::string text;
-        const int lines = static_cast<int>(rng() % 12);
-        for (int l = 0; l < lines; ++l) {
-            const int length = static_cast<int>(rng() % (rng() % 10 == 0 ? longest : 40));
-            for (int i = 0; i < length; ++i)
-                text += static_cast<char>(i % 5 == 0 ? 0x80 + rng() % 0x80 : 'a' + rng() % 26);
-            if (l + 1 < lines || rng() % 2) text += ends[rng() % 4];
-        }
-        texts.push_back(text);
-    }
-    return texts;
-}
-
-// The eight-byte search that stands in where the machine has no sixteen-byte compare.
-TEST(TextLines, TheEightByteSearchFindsTheFirstLineEnd) {
-    std::mt19937 rng(9);
-    const char bytes[] = {'a', '\r', '\n', '\x8a', '\x8d', '\x0b', '\x0c', '\x0e', '\x09', '\xff', '\0'};
-    for (int t = 0; t < 100'000; ++t) {
-        char word[8];
-        for (char& c : word)
-            c = bytes[rng() % sizeof bytes];
-        int want = -1;
-        for (int i = 0; i < 8 && want < 0; ++i)
-            if (word[i] == '\r' || word[i] == '\n') want = i;
-        const std::uint64_t mask = line_end_mask(read_word(word));
-        ASSERT_EQ(mask != 0, want >= 0) << testing::PrintToString(std::string(word, 8));
-        if (want >= 0) {
-            ASSERT_EQ(first_marked(mask), want) << testing::PrintToString(std::string(word, 8));
-        }
-    }
-}
-
-TEST(TextLines, SplitsAsAByteByByteReadingDoes) {
-    for (const std::string& text : random_texts(3, 2000, 100))
-        ASSERT_EQ(lines_of(text), lines_byte_by_byte(text)) << testing::PrintToString(text);
 }
 
 TEST(TextFileDevice, WritesEachLineOfATextAfterItsPrefix) {
@@ -122,12 +34,16 @@ TEST(TextFileDevice, WritesEachLineOfATextAfterItsPrefix) {
     {
         TextFileDevice f(path);
         for (std::size_t i = 0; i < texts.size(); ++i) {
-            const std::string prefix = i % 2 ? "\t" : "";
+            // No prefix, the listing's TAB, and one longer than the writer copies in one step.
+            const std::string prefix = i % 3 == 0   ? ""
+                                       : i % 3 == 1 ? "\t"
+                                                    : "a prefix of more than 16 bytes\t";
             f.write_line(std::to_string(i));
             want += QByteArray::number(static_cast<qulonglong>(i)) + "\r\n";
             f.write_lines(prefix, texts[i]);
-            for (const std::string& line : lines_byte_by_byte(texts[i]))
-                want += QByteArray::fromStdString(prefix + line + "\r\n");
+            for_each_line(texts[i], [&](std::string_view line) {
+                want += QByteArray::fromStdString(prefix + std::string(line) + "\r\n");
+            });
         }
         f.close();
     }

@@ -1,0 +1,246 @@
+// The walks over every record of a view, and the bulk updates made in one of them.
+#include "core/catalogue/catalogue.h"
+
+#include "core/catalogue/engine_error.h"
+#include "core/catalogue/in_view_order.h"
+#include "core/catalogue/view_rows.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <optional>
+
+namespace ktb {
+
+namespace {
+
+// The same rows as a view's, in storage order.
+const char* storage_order_select(ViewKind kind) {
+    return kind == ViewKind::Selection
+               ? "SELECT id, NUM, BAS, CAT, CAP, DSP, SEL FROM record WHERE SEL = 1 ORDER BY id"
+               : "SELECT id, NUM, BAS, CAT, CAP, DSP, SEL FROM record ORDER BY id";
+}
+
+// How many rows a view has, without sorting them first.
+const char* view_count(ViewKind kind) {
+    switch (kind) {
+    case ViewKind::FullOrdered:
+    case ViewKind::FullUnordered:
+        return "SELECT COUNT(*) FROM record";
+    case ViewKind::Selection:
+        return "SELECT COUNT(*) FROM record WHERE SEL = 1";
+    case ViewKind::Single:
+        return "SELECT COUNT(*) FROM record WHERE id = ?1";
+    }
+    return "";
+}
+
+// The ids of a table swept in storage order, which a walk trusts to rise: it pairs each record with its
+// contents by following both tables side by side. A damaged table whose ids do not rise would pair records
+// with the wrong contents, or with none, so the walk stops there as on any damaged page.
+class RisingIds {
+public:
+    RisingIds(const QString& path, const char* table) : path_(path), table_(table) {}
+    // Always true; throws when `id` does not rise above the last one.
+    bool next(std::int64_t id) {
+        if (any_ && id <= last_)
+            throw EngineError(Msg::damaged, path_,
+                              QStringLiteral("%1: %2 > %3").arg(QLatin1String(table_)).arg(last_).arg(id));
+        last_ = id;
+        any_ = true;
+        return true;
+    }
+
+private:
+    const QString& path_;
+    const char* table_;
+    std::int64_t last_ = 0;
+    bool any_ = false;
+};
+
+// The place of each number in the numbers' order, equal numbers in the order given: a sort by digits of 11
+// bits, which looks at each number once a digit where a sort by comparisons looks at it many times.
+std::vector<std::uint32_t> ranks_by_number(const std::vector<std::int64_t>& nums) {
+    const std::size_t n = nums.size();
+    // Unsigned keys in the numbers' order, counted from the lowest: few digits for a catalogue's numbers.
+    std::vector<std::uint64_t> keys(n);
+    std::uint64_t low = std::numeric_limits<std::uint64_t>::max(), high = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        keys[i] = static_cast<std::uint64_t>(nums[i]) ^ (std::uint64_t{1} << 63);
+        low = std::min(low, keys[i]);
+        high = std::max(high, keys[i]);
+    }
+    std::vector<std::uint32_t> order(n), next(n);
+    std::iota(order.begin(), order.end(), 0u);
+    constexpr int kBits = 11;
+    constexpr std::uint64_t kMask = (1u << kBits) - 1;
+    for (int shift = 0; shift < 64 && ((high - low) >> shift) != 0; shift += kBits) {
+        std::vector<std::size_t> start((1u << kBits) + 1, 0);
+        for (const std::uint64_t k : keys)
+            ++start[(((k - low) >> shift) & kMask) + 1];
+        for (std::size_t d = 1; d < start.size(); ++d)
+            start[d] += start[d - 1];
+        for (const std::uint32_t i : order)
+            next[start[((keys[i] - low) >> shift) & kMask]++] = i;
+        order.swap(next);
+    }
+    std::vector<std::uint32_t> ranks(n);
+    for (std::size_t r = 0; r < n; ++r)
+        ranks[order[r]] = static_cast<std::uint32_t>(r);
+    return ranks;
+}
+
+} // namespace
+
+void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void(const WalkedRecord&)>& visit,
+                     const Progress& progress) {
+    const sql::ReadTransaction snapshot(db_);
+    const bool side_by_side = with_contents && kind != ViewKind::Single;
+    // An ordered view's records are put back in its order from storage order; their count comes with them.
+    std::optional<InViewOrder::Places> places;
+    if (side_by_side && kind != ViewKind::FullUnordered) places = view_places(kind);
+    std::int64_t total = 0;
+    if (places) {
+        total = static_cast<std::int64_t>(places->size());
+    } else if (progress) {
+        auto st = prepared(view_count(kind));
+        total = st->step() ? st->int64(0) : 0;
+    }
+    std::int64_t done = 0;
+    const std::function<void(const WalkedRecord&)> visit_counted = [&](const WalkedRecord& r) {
+        visit(r);
+        if (progress) progress(++done, total);
+    };
+    Row row;
+    if (side_by_side) {
+        // The records and their contents both come in id order in storage order: two sweeps side by side
+        // read them, with no look-up of each record's contents, and an ordered view puts them back in its
+        // order. Looking each one up in the view's order costs twice as much.
+        std::optional<ContentsReader> reader;
+        const InViewOrder::Lookup lookup = [&](std::int64_t id) {
+            if (!reader) reader.emplace(*this);
+            return reader->read(id);
+        };
+        std::optional<InViewOrder> in_order;
+        if (places) in_order.emplace(std::move(*places), visit_counted, lookup);
+        auto st = prepared(storage_order_select(kind));
+        auto dsc = prepared("SELECT id, DSC FROM contents ORDER BY id");
+        RisingIds record_ids(path_, "record"), contents_ids(path_, "contents");
+        std::int64_t contents_id = 0;
+        const auto step_contents = [&] {
+            if (!dsc->step()) return false;
+            contents_id = dsc->int64(0);
+            return contents_ids.next(contents_id);
+        };
+        bool more = step_contents();
+        while (st->step()) {
+            rows::read_row(*st, row);
+            record_ids.next(row.id);
+            while (more && contents_id < row.id)
+                more = step_contents();
+            const std::string_view contents =
+                more && contents_id == row.id ? dsc->text(1) : std::string_view();
+            if (in_order)
+                in_order->add(row, contents);
+            else
+                visit_counted(WalkedRecord{row, contents});
+        }
+        // The contents beyond the last record are swept too: an id out of order there means a record above
+        // was paired with none.
+        while (more)
+            more = step_contents();
+        if (in_order) in_order->finish();
+        return;
+    }
+    auto st = prepared(rows::view_select(kind));
+    while (st->step()) {
+        rows::read_row(*st, row);
+        visit_counted(WalkedRecord{row, std::string_view()});
+    }
+}
+
+InViewOrder::Places Catalogue::view_places(ViewKind kind) {
+    const bool selection = kind == ViewKind::Selection;
+    InViewOrder::Places places;
+    {
+        // Numbers that are all integers are sorted here, in a fraction of the time the engine takes.
+        auto st = prepared(selection ? "SELECT NUM, id FROM record WHERE SEL = 1 ORDER BY id"
+                                     : "SELECT NUM, id FROM record ORDER BY id");
+        RisingIds ids(path_, "record");
+        std::vector<std::int64_t> nums;
+        bool integers = true;
+        while (integers && st->step()) {
+            const auto num = st->integer(0);
+            integers = num.has_value();
+            nums.push_back(num.value_or(0));
+            places.emplace_back(st->int64(1), 0);
+            ids.next(places.back().first);
+        }
+        if (integers) {
+            // The ids rise already: the records of a number stay in id order.
+            const std::vector<std::uint32_t> ranks = ranks_by_number(nums);
+            for (std::size_t i = 0; i < places.size(); ++i)
+                places[i].second = ranks[i];
+            return places;
+        }
+    }
+    // Empty numbers and numbers of other kinds sort by the engine's rules.
+    places.clear();
+    auto st = prepared(selection ? "SELECT id FROM record WHERE SEL = 1 ORDER BY NUM, id"
+                                 : "SELECT id FROM record ORDER BY NUM, id");
+    while (st->step())
+        places.emplace_back(st->int64(0), static_cast<std::uint32_t>(places.size()));
+    std::sort(places.begin(), places.end());
+    return places;
+}
+
+std::vector<std::int64_t> Catalogue::view_ids(ViewKind kind) {
+    const auto places = view_places(kind);
+    std::vector<std::int64_t> ids(places.size());
+    for (const auto& [id, place] : places)
+        ids[place] = id;
+    return ids;
+}
+
+void Catalogue::walk_contents(const std::function<void(std::int64_t id, std::string_view contents)>& visit,
+                              const Progress& progress) {
+    const sql::ReadTransaction snapshot(db_);
+    std::int64_t total = 0;
+    if (progress) {
+        auto st = prepared(view_count(ViewKind::FullUnordered));
+        total = st->step() ? st->int64(0) : 0;
+    }
+    auto st = prepared("SELECT id, DSC FROM contents ORDER BY id");
+    RisingIds ids(path_, "contents");
+    std::int64_t done = 0;
+    while (st->step() && ids.next(st->int64(0))) {
+        visit(st->int64(0), st->text(1));
+        if (progress) progress(++done, total);
+    }
+}
+
+void Catalogue::update_all(ViewKind kind, int field, bool with_contents,
+                           const std::function<std::optional<std::int64_t>(const WalkedRecord&)>& decide,
+                           const Progress& progress) {
+    sql::Transaction tx(db_);
+    std::vector<std::pair<std::int64_t, std::int64_t>> writes;
+    walk(
+        kind, with_contents,
+        [&](const WalkedRecord& r) {
+            // A record already holding the value is left alone: only what changes is written.
+            if (const auto v = decide(r); v && r.row.integer(field) != v) writes.emplace_back(r.row.id, *v);
+        },
+        progress);
+    const std::string sql = "UPDATE record SET " + std::string(kFieldNames[static_cast<std::size_t>(field)]) +
+                            " = ?1 WHERE id = ?2";
+    auto st = prepared(sql.c_str());
+    for (const auto& [id, value] : writes) {
+        st->bind(1, value);
+        st->bind(2, id);
+        st->step();
+        st->reset();
+    }
+    tx.commit();
+}
+
+} // namespace ktb
