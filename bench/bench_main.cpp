@@ -7,6 +7,7 @@
 #include "scan.h"
 #include "verify.h"
 
+#include "core/catalogue/goto_number.h"
 #include "core/catalogue/query.h"
 #include "core/records/navigation.h"
 

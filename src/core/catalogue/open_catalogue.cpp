@@ -1,5 +1,8 @@
 #include "core/catalogue/open_catalogue.h"
 
+#include "core/catalogue/goto_number.h"
+#include "core/texts/localized_error.h"
+
 #include <stdexcept>
 
 namespace ktb {
@@ -58,6 +61,23 @@ void OpenCatalogue::open_single_view(std::int64_t id) {
     show(ViewKind::Single, id);
 }
 
+void OpenCatalogue::open_record(std::int64_t id) {
+    open_single_view(id);
+    if (!cursor_.isEmpty()) return;
+    leave_single_view();
+    throw LocalizedError(Msg::record_deleted, catalogue().path());
+}
+
+void OpenCatalogue::edit_record(std::int64_t id) {
+    open_record(id);
+    try {
+        cursor_.edit();
+    } catch (...) {
+        leave_single_view();
+        throw;
+    }
+}
+
 void OpenCatalogue::leave_single_view() {
     try {
         if (sel_view_)
@@ -70,6 +90,11 @@ void OpenCatalogue::leave_single_view() {
         emit viewChanged();
         throw;
     }
+}
+
+void OpenCatalogue::leave_single_view_at(std::int64_t num) {
+    leave_single_view();
+    goto_number(cursor_, num);
 }
 
 } // namespace ktb

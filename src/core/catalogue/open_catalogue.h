@@ -40,8 +40,15 @@ public:
     void open_selection_view();
     // Shows only the record `id`, the one the person sees, to edit or delete it.
     void open_single_view(std::int64_t id);
+    // Editing one record alone. The single-record view of `id`; when another program deleted the record, an
+    // error, with the browsing view shown again.
+    void open_record(std::int64_t id);
+    // The single-record view of `id`, in editing; on a failure the browsing view is shown again.
+    void edit_record(std::int64_t id);
     // Back to the browsing view that was shown before: the selection view or the full view in number order.
     void leave_single_view();
+    // Back to the browsing view, on the record of number `num` (or where it would stand).
+    void leave_single_view_at(std::int64_t num);
 
 signals:
     // Another catalogue is now the open one.

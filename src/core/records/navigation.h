@@ -1,6 +1,6 @@
 #pragma once
-// Moving through a view and searching it. These walk the result set in one batch, so the window shows the
-// record they end on once, not every record on the way.
+// Searching a view from its current record. The walk runs in one batch, so the window shows the record it
+// ends on once, not every record on the way.
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -8,11 +8,6 @@
 namespace ktb {
 
 class Query;
-
-// Makes current the first record of the view whose number (an empty one reads 0) is at least n. When none is,
-// the walk ends on the last record with the end flag set. An empty view is left as it is. A number that is
-// no integer stops the walk on its record with an error.
-void goto_number(Query& q, std::int64_t n);
 
 // Where a search found its text in the record: the field (BAS, CAT or DSC) and, in the contents, the line as
 // the contents memo numbers it (from 0) and the first character of the match in that line.

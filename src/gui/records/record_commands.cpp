@@ -1,6 +1,7 @@
 #include "gui/records/record_commands.h"
 
 #include "core/base/integer.h"
+#include "core/catalogue/goto_number.h"
 #include "core/records/missing_numbers.h"
 #include "core/records/navigation.h"
 #include "core/texts/localized_error.h"
@@ -35,26 +36,6 @@ bool RecordCommands::empty_view_warning(const char* item) {
     session_.dialogs().message(window_.caption(item) + kLineBreak + session_.msg(Msg::empty_selection),
                                Icon::Warning, Buttons::Ok);
     return true;
-}
-
-void RecordCommands::open_single(std::int64_t id) {
-    OpenCatalogue& oc = session_.catalogue();
-    oc.open_single_view(id);
-    if (oc.cursor().isEmpty()) {
-        oc.leave_single_view();
-        throw LocalizedError(Msg::record_deleted, oc.catalogue().path());
-    }
-}
-
-void RecordCommands::edit_single(std::int64_t id) {
-    OpenCatalogue& oc = session_.catalogue();
-    open_single(id);
-    try {
-        oc.cursor().edit();
-    } catch (...) {
-        oc.leave_single_view();
-        throw;
-    }
 }
 
 namespace {
@@ -110,12 +91,12 @@ void RecordCommands::mnu_addClick() {
         oc.open_full_view(true);
         throw;
     }
-    edit_single(added.id);
+    oc.edit_record(added.id);
 }
 
 void RecordCommands::mnu_modClick() {
     if (empty_view_warning("mnu_mod")) return;
-    edit_single(session_.catalogue().cursor().rowId());
+    session_.catalogue().edit_record(session_.catalogue().cursor().rowId());
 }
 
 void RecordCommands::mnu_delClick() {
@@ -126,7 +107,7 @@ void RecordCommands::mnu_delClick() {
     if (!session_.dialogs().message(session_.msg(Msg::ask_delete) + num, Icon::Confirmation,
                                     Buttons::OkCancel))
         return;
-    open_single(id);
+    oc.open_record(id);
     try {
         oc.cursor().remove();
     } catch (...) {
@@ -150,15 +131,11 @@ void RecordCommands::mnu_nlstClick() {
     session_.catalogue().cursor().last();
 }
 
-void RecordCommands::goto_number(std::int64_t n) {
-    ktb::goto_number(session_.catalogue().cursor(), n);
-}
-
 void RecordCommands::mnu_numberClick() {
     const QString entry = session_.dialogs().inputBox(session_.msg(Msg::goto_caption),
                                                       session_.msg(Msg::goto_prompt), QString());
     // Only a record number can be gone to: a positive 32-bit integer; anything else does nothing.
-    if (const auto n = parse_integer(entry, 1, kInt32Max)) goto_number(*n);
+    if (const auto n = parse_integer(entry, 1, kInt32Max)) goto_number(session_.catalogue().cursor(), *n);
 }
 
 void RecordCommands::search_from_current() {
@@ -188,9 +165,7 @@ void RecordCommands::mnu_nextClick() {
 void RecordCommands::end_single_edit() {
     OpenCatalogue& oc = session_.catalogue();
     if (!oc.single()) return;
-    const std::int64_t num = oc.cursor().integer(NUM);
-    oc.leave_single_view();
-    goto_number(num);
+    oc.leave_single_view_at(oc.cursor().integer(NUM));
 }
 
 } // namespace ktb

@@ -27,8 +27,6 @@ public:
 
     // The navigator's Post or Cancel has ended a single-record edit: back to browsing, on that record.
     void end_single_edit();
-    // Positions the view on the first record numbered n or more.
-    void goto_number(std::int64_t n);
     const QString& srch_text() const { return srch_text_; }
     Tfrm_seekn& seekn() const { return *frm_seekn_; }
 
@@ -36,11 +34,6 @@ private:
     // Warns and returns true when the view holds no record; `item` names the command in the warning.
     bool empty_view_warning(const char* item);
     void search_from_current();
-    // Opens the single-record view on the record `id`; a record another program deleted meanwhile is
-    // reported and the window goes back to browsing.
-    void open_single(std::int64_t id);
-    // Opens the single-record view on the record `id` and starts editing; a failure returns to browsing.
-    void edit_single(std::int64_t id);
 
     Session& session_;
     WindowPort& window_;

@@ -1,6 +1,5 @@
 #include "gui/scan/scan_commands.h"
 
-#include "core/records/navigation.h"
 #include "gui/scan/ktbrss_dialog.h"
 #include "gui/session/session.h"
 #include "gui/session/window_port.h"
@@ -31,7 +30,7 @@ void ScanCommands::open_dialog(const char* item, bool scan) {
     }
     const QString shown = q.text(NUM);
     const std::int64_t num = q.integer(NUM);
-    oc.open_single_view(q.rowId());
+    oc.open_record(q.rowId());
     bool saved = false;
     try {
         Tfrm_ktbrss& d = *frm_ktbrss_;
@@ -47,8 +46,7 @@ void ScanCommands::open_dialog(const char* item, bool scan) {
         q.edit();
         return;
     }
-    oc.leave_single_view();
-    goto_number(q, num);
+    oc.leave_single_view_at(num);
 }
 
 } // namespace ktb

@@ -1,4 +1,5 @@
 #include "core/base/folded_search.h"
+#include "core/catalogue/goto_number.h"
 #include "core/catalogue/query.h"
 #include "core/records/navigation.h"
 #include "support/fixtures.h"

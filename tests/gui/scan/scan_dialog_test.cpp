@@ -449,6 +449,18 @@ TEST_F(ScanTest, AnEmptyViewIsWarnedOfAndOpensNothing) {
     }
 }
 
+TEST_F(ScanTest, ARecordAnotherProgramDeletedIsReportedAndOpensNothing) {
+    for (const char* item : {"mnu_scan", "mnu_calc"}) {
+        // Another program deletes the record shown.
+        exec_sql(path, ("DELETE FROM record WHERE NUM = " + h.shownNumber().toStdString()).c_str());
+        h.dialogs().expectError(QStringLiteral("another program deleted this record"));
+        h.trigger(item);
+        h.expectScriptDone(item);
+        EXPECT_EQ(h.cursor().kind(), ViewKind::FullOrdered) << item;
+        EXPECT_TRUE(h.main().item_enabled(QStringLiteral("pdn_edit"))) << item;
+    }
+}
+
 TEST(ScanLanguage, CaptionsFollowTheLanguageAndAnotherCodeKeepsThemAndAddsTheNumberAgain) {
     struct Case {
         const char* code;
