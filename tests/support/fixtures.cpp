@@ -1,6 +1,7 @@
 #include "support/fixtures.h"
 
 #include "core/base/native_path.h"
+#include "core/base/text_lines.h"
 #include "core/catalogue/catalogue.h"
 
 #include <QFile>
@@ -253,6 +254,12 @@ std::vector<std::string> random_texts(unsigned seed, int count, int longest) {
         texts.push_back(text);
     }
     return texts;
+}
+
+std::vector<std::string> contents_lines(std::string_view contents) {
+    std::vector<std::string> out;
+    for_each_line(contents, [&](std::string_view line) { out.emplace_back(line); });
+    return out;
 }
 
 } // namespace ktb::test

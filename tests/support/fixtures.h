@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,9 @@ struct PdfWord {
 std::vector<PdfWord> pdf_words(const QString& pdf);
 // What pdffonts tells of the fonts a PDF file uses.
 QString pdf_fonts(const QString& pdf);
+
+// The lines of a record's contents, without their line ends.
+std::vector<std::string> contents_lines(std::string_view contents);
 
 // Texts of short and long lines (up to `longest` bytes) with every kind of line end, some with none at their
 // end, and bytes above 0x7f among the letters.

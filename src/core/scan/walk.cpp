@@ -101,16 +101,4 @@ WalkResult walk_contents(const std::string& root, const std::atomic<bool>& stop,
     return walk_tree(source, stop, visit);
 }
 
-std::vector<std::string> contents_lines(std::string_view contents) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < contents.size()) {
-        std::size_t end = contents.find("\r\n", start);
-        if (end == std::string_view::npos) end = contents.size();
-        out.emplace_back(contents.substr(start, end - start));
-        start = end + 2;
-    }
-    return out;
-}
-
 } // namespace ktb

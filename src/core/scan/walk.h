@@ -41,7 +41,4 @@ WalkResult walk_contents(const std::string& root, const std::atomic<bool>& stop,
 // in lower case, a CR or LF as '?', cut to kContentsLineLength characters.
 void append_contents_line(std::string& out, std::string_view prefix, std::string_view text);
 
-// The lines of contents, without their line ends.
-std::vector<std::string> contents_lines(std::string_view contents);
-
 } // namespace ktb

@@ -18,7 +18,6 @@ namespace ktb::test {
 namespace {
 
 using Lines = std::vector<std::string>;
-
 // Makes the files and folders of `paths` under `root`; a path ending with '/' is a folder.
 void make_tree(const QString& root, const QStringList& paths) {
     for (const QString& p : paths) {
