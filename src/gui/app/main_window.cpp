@@ -106,13 +106,14 @@ Tfrm_ktb16::Tfrm_ktb16(Session& session) : session_(session) {
     build_menus();
     lay_out();
     FormCreate();
-    connect(&session_, &Session::languageChanged, this, &Tfrm_ktb16::apply_language);
+    const Guard& guard = session_.guard();
+    connect_guarded(guard, &session_, &Session::languageChanged, this, &Tfrm_ktb16::apply_language);
     OpenCatalogue& oc = session_.catalogue();
-    connect(&oc, &OpenCatalogue::opened, this, [this, &oc] {
+    connect_guarded(guard, &oc, &OpenCatalogue::opened, this, [this, &oc] {
         set_wfile(oc.catalogue().path());
         set_catalogue_menus(true);
     });
-    connect(&oc, &OpenCatalogue::viewChanged, this, &Tfrm_ktb16::follow_view);
+    connect_guarded(guard, &oc, &OpenCatalogue::viewChanged, this, &Tfrm_ktb16::follow_view);
 }
 
 Tfrm_ktb16::~Tfrm_ktb16() = default;
@@ -124,20 +125,14 @@ void Tfrm_ktb16::build_controls() {
     dts_file_ = new DataSource(session_.catalogue().cursor(), this);
     dts_file_->setObjectName(QStringLiteral("DTs_file"));
 
-    lbl_wfile_ = new QLabel(client);
-    lbl_wfile_->setObjectName(QStringLiteral("lbl_wfile"));
+    lbl_wfile_ = make_label(client, "lbl_wfile", QString(), nullptr);
     QFont f = lbl_wfile_->font();
     f.setPointSize(10);
     lbl_wfile_->setFont(f);
     lbl_wfile_->move(16, 8);
 
     auto label = [&](const char* name, QPoint place, QWidget* buddy) {
-        auto* l = new QLabel(design(name), client);
-        l->setObjectName(QString::fromLatin1(name));
-        l->move(place);
-        l->setBuddy(buddy);
-        l->adjustSize();
-        return l;
+        return make_label(client, name, design(name), buddy, place);
     };
 
     QList<QWidget*> order;
@@ -231,7 +226,7 @@ void Tfrm_ktb16::FormCreate() {
 void Tfrm_ktb16::on_menu(const char* item, std::function<void()> handler) {
     QAction* a = action(QString::fromLatin1(item));
     if (!a) throw std::logic_error(std::string("no menu item ") + item);
-    connect(a, &QAction::triggered, this, [this, handler = std::move(handler)] { session_.run(handler); });
+    connect_guarded(session_.guard(), a, &QAction::triggered, this, std::move(handler));
 }
 
 void Tfrm_ktb16::on_navigator(std::function<void(NavButton)> handler) {

@@ -105,9 +105,7 @@ Tfrm_findall::Tfrm_findall(Session& session, WindowPort& window)
 
     txt_text_ = new QLineEdit(this);
     txt_text_->setObjectName(QStringLiteral("txt_text"));
-    lbl_text_ = new QLabel(design("lbl_text"), this);
-    lbl_text_->setObjectName(QStringLiteral("lbl_text"));
-    lbl_text_->setBuddy(txt_text_);
+    lbl_text_ = make_label(this, "lbl_text", design("lbl_text"), txt_text_);
 
     grp_where_ = new QGroupBox(design("grp_where"), this);
     grp_where_->setObjectName(QStringLiteral("grp_where"));
@@ -140,8 +138,7 @@ Tfrm_findall::Tfrm_findall(Session& session, WindowPort& window)
     for (const auto& [column, width] : {std::pair{0, 140}, {1, 70}, {2, 200}})
         grd_found_->setColumnWidth(column, width);
 
-    lbl_status_ = new QLabel(this);
-    lbl_status_->setObjectName(QStringLiteral("lbl_status"));
+    lbl_status_ = make_label(this, "lbl_status", QString(), nullptr);
     lbl_status_->setWordWrap(true);
     lbl_status_->setTextFormat(Qt::PlainText);
     lbl_status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -181,31 +178,28 @@ Tfrm_findall::Tfrm_findall(Session& session, WindowPort& window)
     pause_->setSingleShot(true);
     pause_->setInterval(kPauseMs);
 
-    auto guarded = [this](void (Tfrm_findall::*handler)()) {
-        return [this, handler] { session_.run([this, handler] { (this->*handler)(); }); };
-    };
-    connect(txt_text_, &QLineEdit::textEdited, this, guarded(&Tfrm_findall::text_edited));
-    connect(txt_text_, &QLineEdit::returnPressed, this, guarded(&Tfrm_findall::start_search));
-    connect(pause_, &QTimer::timeout, this, guarded(&Tfrm_findall::start_search));
-    connect(opt_every_, &QRadioButton::toggled, this, guarded(&Tfrm_findall::start_search));
-    connect(grd_found_, &QTableView::doubleClicked, this,
-            [this](const QModelIndex& index) { session_.run([&] { show_row(index.row()); }); });
-    connect(cmd_copy_, &QPushButton::clicked, this, guarded(&Tfrm_findall::cmd_copyClick));
-    connect(cmd_save_, &QPushButton::clicked, this, guarded(&Tfrm_findall::cmd_saveClick));
-    connect(cmd_close_, &QPushButton::clicked, this, guarded(&Tfrm_findall::cmd_closeClick));
+    const Guard& guard = session_.guard();
+    connect_guarded(guard, txt_text_, &QLineEdit::textEdited, this, &Tfrm_findall::text_edited);
+    connect_guarded(guard, txt_text_, &QLineEdit::returnPressed, this, &Tfrm_findall::start_search);
+    connect_guarded(guard, pause_, &QTimer::timeout, this, &Tfrm_findall::start_search);
+    connect_guarded(guard, opt_every_, &QRadioButton::toggled, this, &Tfrm_findall::start_search);
+    connect_guarded(guard, grd_found_, &QTableView::doubleClicked, this,
+                    [this](const QModelIndex& index) { show_row(index.row()); });
+    connect_guarded(guard, cmd_copy_, &QPushButton::clicked, this, &Tfrm_findall::cmd_copyClick);
+    connect_guarded(guard, cmd_save_, &QPushButton::clicked, this, &Tfrm_findall::cmd_saveClick);
+    connect_guarded(guard, cmd_close_, &QPushButton::clicked, this, &Tfrm_findall::cmd_closeClick);
     auto* copy = new QAction(grd_found_);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
     grd_found_->addAction(copy);
-    connect(copy, &QAction::triggered, this, guarded(&Tfrm_findall::cmd_copyClick));
+    connect_guarded(guard, copy, &QAction::triggered, this, &Tfrm_findall::cmd_copyClick);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, guarded(&Tfrm_findall::cmd_closeClick));
-    connect(grd_found_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            guarded(&Tfrm_findall::update_buttons));
+    connect_guarded(guard, escape, &QShortcut::activated, this, &Tfrm_findall::cmd_closeClick);
+    connect_guarded(guard, grd_found_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                    &Tfrm_findall::update_buttons);
 
     set_captions(session_.language());
-    connect(&session_, &Session::languageChanged, this,
-            [this](Language lng) { session_.run([this, lng] { set_captions(lng); }); });
+    connect_guarded(guard, &session_, &Session::languageChanged, this, &Tfrm_findall::set_captions);
     update_buttons();
 }
 

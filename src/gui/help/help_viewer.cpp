@@ -66,9 +66,7 @@ Tfrm_help::Tfrm_help(Session& session, QWidget& parent) : QWidget(&parent, Qt::W
     cmd_home_ = make_button(this, "cmd_home", design("cmd_home"), {});
     txt_find_ = new QLineEdit(this);
     txt_find_->setObjectName(QStringLiteral("txt_find"));
-    lbl_find_ = new QLabel(design("lbl_find"), this);
-    lbl_find_->setObjectName(QStringLiteral("lbl_find"));
-    lbl_find_->setBuddy(txt_find_);
+    lbl_find_ = make_label(this, "lbl_find", design("lbl_find"), txt_find_);
     cmd_find_ = make_button(this, "cmd_find", design("cmd_find"), {});
     cmd_close_ = make_button(this, "cmd_close", design("cmd_close"), {});
 
@@ -77,8 +75,7 @@ Tfrm_help::Tfrm_help(Session& session, QWidget& parent) : QWidget(&parent, Qt::W
     // Every link of the help file leads inside it; nothing is handed to another program from here.
     brw_help_->setOpenExternalLinks(false);
 
-    lbl_status_ = new QLabel(this);
-    lbl_status_->setObjectName(QStringLiteral("lbl_status"));
+    lbl_status_ = make_label(this, "lbl_status", QString(), nullptr);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(cmd_back_);
@@ -108,20 +105,18 @@ Tfrm_help::Tfrm_help(Session& session, QWidget& parent) : QWidget(&parent, Qt::W
     connect(brw_help_, &QTextBrowser::backwardAvailable, cmd_back_, &QWidget::setEnabled);
     connect(brw_help_, &QTextBrowser::forwardAvailable, cmd_forward_, &QWidget::setEnabled);
 
-    auto guarded = [this](void (Tfrm_help::*handler)()) {
-        return [this, handler] { session_.run([this, handler] { (this->*handler)(); }); };
-    };
-    connect(cmd_back_, &QPushButton::clicked, this, guarded(&Tfrm_help::cmd_backClick));
-    connect(cmd_forward_, &QPushButton::clicked, this, guarded(&Tfrm_help::cmd_forwardClick));
-    connect(cmd_home_, &QPushButton::clicked, this, guarded(&Tfrm_help::cmd_homeClick));
-    connect(cmd_find_, &QPushButton::clicked, this, guarded(&Tfrm_help::cmd_findClick));
-    connect(txt_find_, &QLineEdit::returnPressed, this, guarded(&Tfrm_help::cmd_findClick));
-    connect(cmd_close_, &QPushButton::clicked, this, guarded(&Tfrm_help::cmd_closeClick));
+    const Guard& guard = session_.guard();
+    connect_guarded(guard, cmd_back_, &QPushButton::clicked, this, &Tfrm_help::cmd_backClick);
+    connect_guarded(guard, cmd_forward_, &QPushButton::clicked, this, &Tfrm_help::cmd_forwardClick);
+    connect_guarded(guard, cmd_home_, &QPushButton::clicked, this, &Tfrm_help::cmd_homeClick);
+    connect_guarded(guard, cmd_find_, &QPushButton::clicked, this, &Tfrm_help::cmd_findClick);
+    connect_guarded(guard, txt_find_, &QLineEdit::returnPressed, this, &Tfrm_help::cmd_findClick);
+    connect_guarded(guard, cmd_close_, &QPushButton::clicked, this, &Tfrm_help::cmd_closeClick);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, guarded(&Tfrm_help::cmd_closeClick));
+    connect_guarded(guard, escape, &QShortcut::activated, this, &Tfrm_help::cmd_closeClick);
 
     set_captions(session_.language());
-    connect(&session_, &Session::languageChanged, this, &Tfrm_help::set_captions);
+    connect_guarded(guard, &session_, &Session::languageChanged, this, &Tfrm_help::set_captions);
 }
 
 void Tfrm_help::set_captions(Language lng) {

@@ -55,12 +55,7 @@ TFrm_filter::TFrm_filter(Session& session, QWidget& parent) : QDialog(&parent), 
     const FilterCriteria start;
     const auto number = [](std::int64_t v) { return QString::number(v); };
     auto label = [this](const char* name, int left, int top, QWidget* buddy) {
-        auto* l = new QLabel(design(name), this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->move(left, top);
-        l->setBuddy(buddy);
-        l->adjustSize();
-        return l;
+        return make_label(this, name, design(name), buddy, QPoint(left, top));
     };
     txt_fnum_vo_ = edit("txt_fnum_vo", number(start.num_lo), 180, 32, 73);
     txt_fnum_bi_ = edit("txt_fnum_bi", number(start.num_hi), 288, 32, 89);
@@ -93,12 +88,12 @@ TFrm_filter::TFrm_filter(Session& session, QWidget& parent) : QDialog(&parent), 
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(cmd_oke_, &QPushButton::clicked, this, [this] { session_.run([this] { cmd_okeClick(); }); });
-    connect(cmd_can_, &QPushButton::clicked, this, [this] { session_.run([this] { cmd_canClick(); }); });
+    connect_guarded(session_.guard(), cmd_oke_, &QPushButton::clicked, this, &TFrm_filter::cmd_okeClick);
+    connect_guarded(session_.guard(), cmd_can_, &QPushButton::clicked, this, &TFrm_filter::cmd_canClick);
     set_captions(session_.language());
-    connect(&session_, &Session::languageChanged, this, &TFrm_filter::set_captions);
+    connect_guarded(session_.guard(), &session_, &Session::languageChanged, this, &TFrm_filter::set_captions);
     // The selection and the single record are shown in the main window, which the dialog would hide.
-    connect(&session_.catalogue(), &OpenCatalogue::viewChanged, this, [this] {
+    connect_guarded(session_.guard(), &session_.catalogue(), &OpenCatalogue::viewChanged, this, [this] {
         const Query& q = session_.catalogue().cursor();
         if (q.active() && (q.kind() == ViewKind::Selection || q.kind() == ViewKind::Single))
             close_filter_dialog();

@@ -32,11 +32,7 @@ Tfrm_seekn::Tfrm_seekn(Session& session, QWidget& parent) : QDialog(&parent), se
     lst_seekn_->setObjectName(QStringLiteral("lst_seekn"));
     lst_seekn_->setGeometry(112, 40, 137, 169);
     lst_seekn_->setSelectionMode(QAbstractItemView::SingleSelection);
-    lbl_seekn_ = new QLabel(design("lbl_seekn"), this);
-    lbl_seekn_->setObjectName(QStringLiteral("lbl_seekn"));
-    lbl_seekn_->move(16, 16);
-    lbl_seekn_->setBuddy(lst_seekn_);
-    lbl_seekn_->adjustSize();
+    lbl_seekn_ = make_label(this, "lbl_seekn", design("lbl_seekn"), lst_seekn_, QPoint(16, 16));
 
     cmd_oke_ = make_button(this, "cmd_oke", design("cmd_oke"), {272, 16, 89, 33});
     cmd_can_ = make_button(this, "cmd_can", design("cmd_can"), {272, 64, 89, 33});
@@ -44,10 +40,10 @@ Tfrm_seekn::Tfrm_seekn(Session& session, QWidget& parent) : QDialog(&parent), se
     setTabOrder(cmd_oke_, cmd_can_);
     setTabOrder(cmd_can_, lst_seekn_);
 
-    connect(cmd_oke_, &QPushButton::clicked, this, [this] { session_.run([this] { cmd_okeClick(); }); });
-    connect(cmd_can_, &QPushButton::clicked, this, [this] { session_.run([this] { cmd_canClick(); }); });
+    connect_guarded(session_.guard(), cmd_oke_, &QPushButton::clicked, this, &Tfrm_seekn::cmd_okeClick);
+    connect_guarded(session_.guard(), cmd_can_, &QPushButton::clicked, this, &Tfrm_seekn::cmd_canClick);
     set_captions(session_.language());
-    connect(&session_, &Session::languageChanged, this, &Tfrm_seekn::set_captions);
+    connect_guarded(session_.guard(), &session_, &Session::languageChanged, this, &Tfrm_seekn::set_captions);
     // Numbers missing from one catalogue mean nothing in another.
     connect(&session_.catalogue(), &OpenCatalogue::opened, lst_seekn_, &QListWidget::clear);
 }

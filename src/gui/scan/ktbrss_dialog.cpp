@@ -69,8 +69,7 @@ Tfrm_ktbrss::Tfrm_ktbrss(Session& session, QWidget& parent)
     cmd_save_->hide();
 
     // What a running scan has gathered, and where it is.
-    lbl_dirss_ = new QLabel(this);
-    lbl_dirss_->setObjectName(QStringLiteral("lbl_dirss"));
+    lbl_dirss_ = make_label(this, "lbl_dirss", QString(), nullptr);
     lbl_dirss_->setGeometry(16, 46, 200, 58);
     lbl_dirss_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lbl_dirss_->hide();
@@ -85,16 +84,16 @@ Tfrm_ktbrss::Tfrm_ktbrss(Session& session, QWidget& parent)
     setTabOrder(cmd_save_, cnd_cancel_);
     setTabOrder(cnd_cancel_, cmd_calc_);
 
-    connect(drv_dirss_, &QComboBox::currentIndexChanged, this,
-            [this] { session_.run([this] { drv_dirssChange(); }); });
-    connect(cmd_dirss_, &QPushButton::clicked, this, [this] { session_.run([this] { cmd_dirssClick(); }); });
-    connect(cmd_save_, &QPushButton::clicked, this, [this] { session_.run([this] { cmd_saveClick(); }); });
-    connect(cmd_calc_, &QPushButton::clicked, this, [this] { session_.run([this] { cmd_calcClick(); }); });
-    connect(cnd_cancel_, &QPushButton::clicked, this,
-            [this] { session_.run([this] { cnd_cancelClick(); }); });
+    connect_guarded(session_.guard(), drv_dirss_, &QComboBox::currentIndexChanged, this,
+                    &Tfrm_ktbrss::drv_dirssChange);
+    connect_guarded(session_.guard(), cmd_dirss_, &QPushButton::clicked, this, &Tfrm_ktbrss::cmd_dirssClick);
+    connect_guarded(session_.guard(), cmd_save_, &QPushButton::clicked, this, &Tfrm_ktbrss::cmd_saveClick);
+    connect_guarded(session_.guard(), cmd_calc_, &QPushButton::clicked, this, &Tfrm_ktbrss::cmd_calcClick);
+    connect_guarded(session_.guard(), cnd_cancel_, &QPushButton::clicked, this,
+                    &Tfrm_ktbrss::cnd_cancelClick);
 
     set_captions(session_.language());
-    connect(&session_, &Session::languageChanged, this, &Tfrm_ktbrss::set_captions);
+    connect_guarded(session_.guard(), &session_, &Session::languageChanged, this, &Tfrm_ktbrss::set_captions);
     drv_dirss_->fill(volumes_.list(), QDir::currentPath());
 }
 

@@ -45,8 +45,7 @@ Tfrm_config::Tfrm_config(Session& session, QWidget& parent) : QDialog(&parent), 
     resize(482, 242);
     setWindowTitle(design("frm_config"));
 
-    lbl_file_ = new QLabel(this);
-    lbl_file_->setObjectName(QStringLiteral("lbl_file"));
+    lbl_file_ = make_label(this, "lbl_file", QString(), nullptr);
     lbl_file_->move(8, 16);
 
     grp_unit_ = new QGroupBox(design("grp_unit"), this);
@@ -66,12 +65,10 @@ Tfrm_config::Tfrm_config(Session& session, QWidget& parent) : QDialog(&parent), 
     txt_round_->setObjectName(QStringLiteral("txt_round"));
     txt_round_->setGeometry(336, 173, 121, 20);
     // The label wraps in the room left of its field, so the longer French text never runs over it.
-    lbl_round_ = new QLabel(design("lbl_round"), this);
-    lbl_round_->setObjectName(QStringLiteral("lbl_round"));
+    lbl_round_ = make_label(this, "lbl_round", design("lbl_round"), txt_round_);
     lbl_round_->setWordWrap(true);
     lbl_round_->setGeometry(16, 166, 312, 34);
     lbl_round_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    lbl_round_->setBuddy(txt_round_);
 
     cmd_oke_ = make_button(this, "cmd_oke", design("cmd_oke"), {368, 40, 89, 33});
     cmd_can_ = make_button(this, "cmd_can", design("cmd_can"), {368, 80, 89, 33});
@@ -86,10 +83,10 @@ Tfrm_config::Tfrm_config(Session& session, QWidget& parent) : QDialog(&parent), 
     setTabOrder(opt_KB_, opt_MB_);
     setTabOrder(opt_MB_, txt_round_);
 
-    connect(cmd_oke_, &QPushButton::clicked, this, [this] { session_.run([this] { cmd_okeClick(); }); });
-    connect(cmd_can_, &QPushButton::clicked, this, [this] { session_.run([this] { cmd_canClick(); }); });
+    connect_guarded(session_.guard(), cmd_oke_, &QPushButton::clicked, this, &Tfrm_config::cmd_okeClick);
+    connect_guarded(session_.guard(), cmd_can_, &QPushButton::clicked, this, &Tfrm_config::cmd_canClick);
     set_captions(session_.language());
-    connect(&session_, &Session::languageChanged, this, &Tfrm_config::set_captions);
+    connect_guarded(session_.guard(), &session_, &Session::languageChanged, this, &Tfrm_config::set_captions);
 }
 
 void Tfrm_config::set_captions(Language lng) {

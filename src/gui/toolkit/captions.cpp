@@ -45,6 +45,18 @@ void apply_captions(QObject& form, std::span<const Caption> table, Language lng)
     if (auto* w = qobject_cast<QWidget*>(&form)) settle_layouts(*w);
 }
 
+QLabel* make_label(QWidget* parent, const char* name, const QString& caption, QWidget* buddy,
+                   const std::optional<QPoint>& place) {
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    if (buddy) l->setBuddy(buddy);
+    if (place) {
+        l->move(*place);
+        l->adjustSize();
+    }
+    return l;
+}
+
 QPushButton* make_button(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));

@@ -3,8 +3,10 @@
 // on.
 #include "gui/toolkit/dialogs.h"
 
+#include <QObject>
 #include <exception>
 #include <functional>
+#include <type_traits>
 
 namespace ktb {
 
@@ -22,5 +24,27 @@ private:
     Dialogs& dialogs_;
     Describe describe_;
 };
+
+// Connects `signal` of `sender` to `handler`, run through `guard` whenever the signal comes: a member
+// function of `receiver` or a callable, given the signal's arguments when it takes them, nothing otherwise.
+// The connection ends with the receiver.
+template <typename Sender, typename Signal, typename Receiver, typename Handler>
+QMetaObject::Connection connect_guarded(const Guard& guard, Sender* sender, Signal signal, Receiver* receiver,
+                                        Handler handler) {
+    return QObject::connect(sender, signal, receiver, [&guard, receiver, handler](const auto&... args) {
+        guard.run([&] {
+            if constexpr (std::is_member_function_pointer_v<Handler>) {
+                if constexpr (std::is_invocable_v<Handler, Receiver*, decltype(args)...>)
+                    std::invoke(handler, receiver, args...);
+                else
+                    std::invoke(handler, receiver);
+            } else if constexpr (std::is_invocable_v<Handler, decltype(args)...>) {
+                std::invoke(handler, args...);
+            } else {
+                std::invoke(handler);
+            }
+        });
+    });
+}
 
 } // namespace ktb

@@ -87,8 +87,7 @@ Tfrm_exist::Tfrm_exist(Session& session, QWidget& parent)
     if (small.pointSizeF() > 0) small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
     setFont(small);
 
-    lbl_exist_ = new QLabel(this);
-    lbl_exist_->setObjectName(QStringLiteral("lbl_exist"));
+    lbl_exist_ = make_label(this, "lbl_exist", QString(), nullptr);
     lbl_exist_->setGeometry(16, 0, 528, 22);
     drv_exist_ = new DriveBox(session_.dialogs(), this);
     drv_exist_->setObjectName(QStringLiteral("drv_exist"));
@@ -144,18 +143,16 @@ Tfrm_exist::Tfrm_exist(Session& session, QWidget& parent)
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(drv_exist_, &QComboBox::currentIndexChanged, this,
-            [this] { session_.run([this] { drv_existChange(); }); });
-    connect(dir_exist_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        session_.run([this, item] { open_folder(DirectoryListBox::folder_of(*item)); });
-    });
-    connect(cmd_go_, &QPushButton::clicked, this, [this] { session_.run([this] { cmd_goClick(); }); });
-    connect(cmd_print_, &QPushButton::clicked, this, [this] { session_.run([this] { cmd_printClick(); }); });
-    connect(cmd_return_, &QPushButton::clicked, this,
-            [this] { session_.run([this] { cmd_returnClick(); }); });
+    connect_guarded(session_.guard(), drv_exist_, &QComboBox::currentIndexChanged, this,
+                    &Tfrm_exist::drv_existChange);
+    connect_guarded(session_.guard(), dir_exist_, &QListWidget::itemActivated, this,
+                    [this](QListWidgetItem* item) { open_folder(DirectoryListBox::folder_of(*item)); });
+    connect_guarded(session_.guard(), cmd_go_, &QPushButton::clicked, this, &Tfrm_exist::cmd_goClick);
+    connect_guarded(session_.guard(), cmd_print_, &QPushButton::clicked, this, &Tfrm_exist::cmd_printClick);
+    connect_guarded(session_.guard(), cmd_return_, &QPushButton::clicked, this, &Tfrm_exist::cmd_returnClick);
 
     set_captions(session_.language());
-    connect(&session_, &Session::languageChanged, this, &Tfrm_exist::set_captions);
+    connect_guarded(session_.guard(), &session_, &Session::languageChanged, this, &Tfrm_exist::set_captions);
     drv_exist_->fill(volumes_.list(), started_in_);
 }
 

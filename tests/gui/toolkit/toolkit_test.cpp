@@ -47,6 +47,29 @@ TEST(Guard, AnEscapingErrorBecomesTheErrorBox) {
     EXPECT_TRUE(d.allDone()) << d.problems().join('\n').toStdString();
 }
 
+TEST(Guard, ASignalRunsItsHandlerThroughTheGuardWithOrWithoutItsArguments) {
+    ScriptedDialogs d;
+    Guard guard(d, {});
+    QLineEdit edit;
+    struct Receiver : QObject {
+        QStringList seen;
+        void take(const QString& text) { seen << text; }
+        void bare() { seen << QStringLiteral("bare"); }
+    } receiver;
+    connect_guarded(guard, &edit, &QLineEdit::textChanged, &receiver, &Receiver::take);
+    connect_guarded(guard, &edit, &QLineEdit::textChanged, &receiver, &Receiver::bare);
+    connect_guarded(guard, &edit, &QLineEdit::textChanged, &receiver, [](const QString& text) {
+        if (text == QStringLiteral("bad")) throw std::runtime_error("refused");
+    });
+    edit.setText(QStringLiteral("a"));
+    EXPECT_EQ(receiver.seen, (QStringList{QStringLiteral("a"), QStringLiteral("bare")}));
+    // An error in one handler is the error box; the program and the other handlers go on.
+    d.expectError(QStringLiteral("refused"));
+    edit.setText(QStringLiteral("bad"));
+    EXPECT_EQ(receiver.seen.size(), 4);
+    EXPECT_TRUE(d.allDone()) << d.problems().join('\n').toStdString();
+}
+
 TEST(ScriptedDialogs, ReportsWhatDiffersFromTheScript) {
     ScriptedDialogs d;
     d.expectMessage(QStringLiteral("hello"), Icon::Information, Buttons::Ok);
