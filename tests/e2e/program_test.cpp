@@ -578,6 +578,31 @@ protected:
 
     bool shown(const QString& title) { return client->find(title) != 0; }
 
+    // Opens disks.db through File > Open with the keyboard, then the scan dialog on its first record.
+    void open_scan_dialog(const QString& main, const QString& scan) {
+        ASSERT_TRUE(keysUntil(
+            main, [&] { client->key(XK_F12, XK_Control_L); }, [&] { return shown(QStringLiteral("Open")); }))
+            << "no open dialog";
+        ASSERT_TRUE(keysUntil(
+            QStringLiteral("Open"),
+            [&] {
+                for (const KeySym k : {XK_d, XK_i, XK_s, XK_k, XK_s, XK_period, XK_d, XK_b})
+                    client->key(k);
+                client->key(XK_Return);
+            },
+            [&] { return !shown(QStringLiteral("Open")); }))
+            << "the catalogue was not opened";
+        ASSERT_TRUE(keysUntil(
+            main,
+            [&] {
+                client->key(XK_e, XK_Alt_L);
+                QThread::msleep(300);
+                client->key(XK_s);
+            },
+            [&] { return shown(scan); }))
+            << "no scan dialog";
+    }
+
     TempDir dir, medium;
     QString program, catalogue;
 };
@@ -586,27 +611,7 @@ TEST_F(ScanOnScreen, AFolderChosenThroughOtherFolderIsScannedIntoTheRecord) {
     const QString main = QStringLiteral("Kartabel 4.0-32");
     const QString scan = QStringLiteral("Insert and choose your diskette unit, then press 'Scan'... - 1");
     const QString box = QStringLiteral("Kartabel 32-bits");
-    ASSERT_TRUE(keysUntil(
-        main, [&] { client->key(XK_F12, XK_Control_L); }, [&] { return shown(QStringLiteral("Open")); }))
-        << "no open dialog";
-    ASSERT_TRUE(keysUntil(
-        QStringLiteral("Open"),
-        [&] {
-            for (const KeySym k : {XK_d, XK_i, XK_s, XK_k, XK_s, XK_period, XK_d, XK_b})
-                client->key(k);
-            client->key(XK_Return);
-        },
-        [&] { return !shown(QStringLiteral("Open")); }))
-        << "the catalogue was not opened";
-    ASSERT_TRUE(keysUntil(
-        main,
-        [&] {
-            client->key(XK_e, XK_Alt_L);
-            QThread::msleep(300);
-            client->key(XK_s);
-        },
-        [&] { return shown(scan); }))
-        << "no scan dialog";
+    ASSERT_NO_FATAL_FAILURE(open_scan_dialog(main, scan));
     // The drive box has the focus: its entry "Other folder..." (found by its first letter) asks for a folder;
     // the folder dialog opens where the program was started.
     ASSERT_TRUE(keysUntil(
@@ -659,27 +664,7 @@ TEST_F(ScanOnScreen, AnImageChosenThroughImageOrArchiveIsScannedIntoTheRecord) {
     const QString main = QStringLiteral("Kartabel 4.0-32");
     const QString scan = QStringLiteral("Insert and choose your diskette unit, then press 'Scan'... - 1");
     const QString box = QStringLiteral("Kartabel 32-bits");
-    ASSERT_TRUE(keysUntil(
-        main, [&] { client->key(XK_F12, XK_Control_L); }, [&] { return shown(QStringLiteral("Open")); }))
-        << "no open dialog";
-    ASSERT_TRUE(keysUntil(
-        QStringLiteral("Open"),
-        [&] {
-            for (const KeySym k : {XK_d, XK_i, XK_s, XK_k, XK_s, XK_period, XK_d, XK_b})
-                client->key(k);
-            client->key(XK_Return);
-        },
-        [&] { return !shown(QStringLiteral("Open")); }))
-        << "the catalogue was not opened";
-    ASSERT_TRUE(keysUntil(
-        main,
-        [&] {
-            client->key(XK_e, XK_Alt_L);
-            QThread::msleep(300);
-            client->key(XK_s);
-        },
-        [&] { return shown(scan); }))
-        << "no scan dialog";
+    ASSERT_NO_FATAL_FAILURE(open_scan_dialog(main, scan));
     // "Image or archive..." (found by its first letter) asks for a file, in the folder the program started
     // in.
     ASSERT_TRUE(keysUntil(
