@@ -53,31 +53,38 @@ inline std::uint64_t bits_at(std::string_view text, std::size_t from) {
     return bits(last);
 }
 
-// One bit for each of the 64 bytes at `p` that is `c`, as bits() marks the line ends.
-inline std::uint64_t byte_bits(const char* p, char c) {
+// For each of the 64 bytes at `p`, one bit in each mask: is it a CR, a LF, the byte `mark`. Beyond the end of
+// `text`, at `from`, a copy filled up with zeros stands in for the bytes, as in bits_at().
+struct Marks {
+    std::uint64_t cr = 0, lf = 0, mark = 0;
+};
+inline Marks marks(const char* p, char mark) {
+    Marks m;
 #ifdef __SSE2__
-    const __m128i want = _mm_set1_epi8(c);
-    std::uint64_t out = 0;
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), want = _mm_set1_epi8(mark);
+    const auto mask = [](__m128i v, __m128i c, int part) {
+        return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)))} << (16 * part);
+    };
     for (int part = 0; part < 4; ++part) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-        out |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, want)))}
-               << (16 * part);
+        m.cr |= mask(v, cr, part);
+        m.lf |= mask(v, lf, part);
+        m.mark |= mask(v, want, part);
     }
-    return out;
 #else
-    std::uint64_t out = 0;
-    for (std::size_t i = 0; i < kBlock; ++i)
-        out |= std::uint64_t{p[i] == c} << i;
-    return out;
+    for (std::size_t i = 0; i < kBlock; ++i) {
+        m.cr |= std::uint64_t{p[i] == '\r'} << i;
+        m.lf |= std::uint64_t{p[i] == '\n'} << i;
+        m.mark |= std::uint64_t{p[i] == mark} << i;
+    }
 #endif
+    return m;
 }
-
-// The same for the block of `text` at `from`; `c` is not a zero byte, so the zeros beyond the end mark none.
-inline std::uint64_t byte_bits_at(std::string_view text, std::size_t from, char c) {
-    if (text.size() - from >= kBlock) return byte_bits(text.data() + from, c);
+inline Marks marks_at(std::string_view text, std::size_t from, char mark) {
+    if (text.size() - from >= kBlock) return marks(text.data() + from, mark);
     char last[kBlock] = {};
     std::memcpy(last, text.data() + from, text.size() - from);
-    return byte_bits(last, c);
+    return marks(last, mark);
 }
 
 } // namespace line_ends
@@ -185,54 +192,32 @@ template <typename Visit> void for_each_line(std::string_view text, Visit&& visi
 }
 
 // Calls `visit(tail)` for each line of `text` with the part of it after its last `mark` byte (not a zero
-// byte), the whole line when it holds none: the last name of a path. The marks are looked for in the blocks
-// of 64 bytes that the line ends are, the block a line ends in and the one before it, which hold the whole of
-// most lines; a byte by byte search backwards only for the start of a longer line.
+// byte), the whole line when it holds none: the last name of a path. A pass over blocks of 64 bytes, one
+// step for each line: the tail begins after the last CR, LF or mark before the line's end.
 template <typename Visit> void for_each_line_tail(std::string_view text, char mark, Visit&& visit) {
-    constexpr std::size_t kBlock = line_ends::kBlock;
     const char* const base = text.data();
-    std::size_t block = 0;          // the block whose marks are in `marks`
-    std::uint64_t marks = 0;        // of the block at `block`
-    std::uint64_t marks_before = 0; // of the block before it
-    bool any_block = false;
-    LineReader lines(text);
-    for (std::string_view line; lines.next(line);) {
-        if (line.empty()) {
-            visit(line);
-            continue;
+    const std::size_t n = text.size();
+    std::size_t tail = 0;  // where the tail of the line being read begins, as far as the blocks read tell
+    bool after_cr = false; // the block before ended with a CR
+    for (std::size_t at = 0; at < n; at += line_ends::kBlock) {
+        const line_ends::Marks m = line_ends::marks_at(text, at, mark);
+        const std::uint64_t stops = m.cr | m.lf | m.mark;
+        // Every CR ends a line, and every LF that follows no CR.
+        std::uint64_t ends = m.cr | (m.lf & ~((m.cr << 1) | std::uint64_t{after_cr}));
+        after_cr = (m.cr >> 63) != 0;
+        while (ends != 0) {
+            const int end = std::countr_zero(ends);
+            // Without a branch, which would guess wrong for the many lines that begin in the block before.
+            const std::uint64_t before = stops & ((std::uint64_t{1} << end) - 1);
+            const std::size_t keep = before == 0 ? ~std::size_t{0} : 0;
+            tail = (tail & keep) | ((at + static_cast<std::size_t>(64 - std::countl_zero(before))) & ~keep);
+            visit(std::string_view(base + tail, at + static_cast<std::size_t>(end) - tail));
+            ends &= ends - 1;
         }
-        const auto start = static_cast<std::size_t>(line.data() - base);
-        const std::size_t last = start + line.size() - 1;
-        const std::size_t at = last - last % kBlock;
-        if (!any_block || at != block) {
-            marks_before = any_block && at == block + kBlock ? marks
-                           : at >= kBlock ? line_ends::byte_bits_at(text, at - kBlock, mark)
-                                          : 0;
-            marks = line_ends::byte_bits_at(text, at, mark);
-            block = at;
-            any_block = true;
-        }
-        // The marks of the line in its last block, then in the block before, each from the line's start.
-        std::uint64_t here = marks & (~std::uint64_t{0} >> (kBlock - 1 - (last - at)));
-        if (start > at) here &= ~std::uint64_t{0} << (start - at);
-        std::size_t from = start; // where the tail begins
-        if (here != 0) {
-            from = at + static_cast<std::size_t>(64 - std::countl_zero(here));
-        } else if (start < at) {
-            std::uint64_t before = marks_before;
-            if (start + kBlock > at) before &= ~std::uint64_t{0} << (start + kBlock - at);
-            if (before != 0) {
-                from = at - kBlock + static_cast<std::size_t>(64 - std::countl_zero(before));
-            } else if (start + kBlock < at) {
-                for (std::size_t i = at - kBlock; i > start; --i)
-                    if (base[i - 1] == mark) {
-                        from = i;
-                        break;
-                    }
-            }
-        }
-        visit(std::string_view(base + from, start + line.size() - from));
+        if (stops != 0) tail = at + static_cast<std::size_t>(64 - std::countl_zero(stops));
     }
+    // A last line without a line end.
+    if (n != 0 && base[n - 1] != '\r' && base[n - 1] != '\n') visit(std::string_view(base + tail, n - tail));
 }
 
 } // namespace ktb
