@@ -1,5 +1,5 @@
 // Times the detailed text listing of a large catalogue against sqlite3 writing out every contents of the
-// same file, which reads the same bytes and does nothing else with them.
+// same catalogue into a file, which reads the same bytes and does nothing else with them.
 #include "bench.h"
 #include "busy.h"
 
@@ -66,7 +66,10 @@ void write_detailed(Catalogue& catalogue, const std::string& title, const std::s
 int measure_listing(const std::string& dir, const Shape& shape) {
     const std::string db = catalogue_path(dir, shape);
     const std::string out = dir + table_name(shape) + "_listing.txt";
-    const std::string dump = "sqlite3 " + quoted(db) + " \"SELECT DSC FROM contents\" > /dev/null";
+    // Both write a file in the same folder: the system's writing of it weighs on both alike.
+    const std::string dumped_file = dir + table_name(shape) + "_dump.txt";
+    const std::string dump =
+        "sqlite3 " + quoted(db) + " \"SELECT DSC FROM contents\" > " + quoted(dumped_file);
     // The first run brings the file into the page cache for both.
     int dumped = std::system(dump.c_str());
     const auto catalogue = Catalogue::open(QString::fromStdString(db));
@@ -77,7 +80,10 @@ int measure_listing(const std::string& dir, const Shape& shape) {
             std::remove(out.c_str());
             write_detailed(*catalogue, dir + table_name(shape), out);
         },
-        [&] { dumped |= std::system(dump.c_str()); });
+        [&] {
+            std::remove(dumped_file.c_str());
+            dumped |= std::system(dump.c_str());
+        });
 
     std::vector<std::string> problems;
     if (dumped != 0) problems.push_back("sqlite3 failed");
@@ -92,6 +98,7 @@ int measure_listing(const std::string& dir, const Shape& shape) {
     if (start == std::string::npos || last.compare(start, counted.size(), counted) != 0)
         problems.push_back("the totals line does not count every record: " + last);
     std::remove(out.c_str());
+    std::remove(dumped_file.c_str());
 
     std::printf(
         "(%c) detailed text listing %.2f s vs sqlite3 dump of the contents %.2f s = %.2fx (goal 1.5x); "

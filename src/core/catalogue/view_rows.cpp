@@ -1,5 +1,7 @@
 #include "core/catalogue/view_rows.h"
 
+#include <algorithm>
+
 namespace ktb::rows {
 
 const char* view_select(ViewKind kind) {
@@ -21,10 +23,29 @@ QString text_at(const sql::Statement& st, int col) {
     return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
 }
 
+namespace {
+
+// The text of a column into `out`. A text of ASCII alone, as most names are, is widened into the memory `out`
+// holds already, which a walk over many rows then allocates only once; any other goes through the decoder.
+void assign_text(const sql::Statement& st, int col, QString& out) {
+    const std::string_view t = st.text(col);
+    // An empty text keeps the decoder's answer, which tells an empty text from none.
+    if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return (c & 0x80) == 0; })) {
+        out = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+        return;
+    }
+    out.resize(static_cast<qsizetype>(t.size()));
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (const char c : t)
+        *to++ = static_cast<char16_t>(c);
+}
+
+} // namespace
+
 void read_row(const sql::Statement& st, Row& r) {
     r.id = st.int64(0);
-    r.bas = text_at(st, 2);
-    r.cat = text_at(st, 3);
+    assign_text(st, 2, r.bas);
+    assign_text(st, 3, r.cat);
     std::shared_ptr<std::array<QString, kFieldCount>> other;
     auto integer = [&](int col, int field) -> std::optional<std::int64_t> {
         if (const auto v = st.integer(col)) return v;

@@ -106,10 +106,10 @@ void DirectoryMatch::add_record(std::size_t place, std::string_view contents) {
     if (names_.empty()) return;
     const std::size_t first = hits_.size();
     const std::uint64_t* const filter = filter_.data();
-    for_each_line(contents, [&](std::string_view line) {
-        // The line's last name: its part after its last backslash. No file has an empty name; and most lines
-        // name no file of the folder, which the filter tells without a look at the table.
-        const std::string_view last = line.substr(line.rfind('\\') + 1); // npos + 1: the whole line
+    // Each line's last name: its part after its last backslash.
+    for_each_line_tail(contents, '\\', [&](std::string_view last) {
+        // No file has an empty name; and most lines name no file of the folder, which the filter tells
+        // without a look at the table.
         if (last.empty()) return;
         const std::uint64_t h = folded_hash(contents.data(), last);
         const std::uint64_t bits = filter_bits(h);

@@ -1,6 +1,5 @@
 #include "core/verify/verify_view.h"
 
-#include "core/base/work_behind.h"
 #include "core/catalogue/query.h"
 
 #include <algorithm>
@@ -22,26 +21,18 @@ VerifyLists verify_rows(Catalogue& catalogue, std::size_t count,
 
     DirectoryMatch match(files);
     if (!files.empty()) {
-        // The matching, which costs more than the reading, runs in a thread of its own on copies of the
-        // contents.
-        struct Record {
-            std::size_t place = 0;
-            std::string contents;
-        };
-        WorkBehind<Record> matching([&](Record& r) { match.add_record(r.place, r.contents); });
+        // The matching runs in the walk itself, on the contents as the engine hands them over: a copy of
+        // every contents for a thread of its own costs more than it saves once another program takes the
+        // second core.
         auto next = places.begin();
         catalogue.walk_contents(
             [&](std::int64_t id, std::string_view contents) {
                 while (next != places.end() && next->first < id)
                     ++next;
                 if (next == places.end() || next->first != id) return;
-                Record& r = matching.next();
-                r.place = next->second;
-                r.contents.assign(contents);
-                matching.added(contents.size());
+                match.add_record(next->second, contents);
             },
             progress);
-        matching.finish();
     }
     return match.sorted_lists([&](std::size_t place) {
         const Row& row = row_at(place);

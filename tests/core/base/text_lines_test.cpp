@@ -102,6 +102,30 @@ TEST(TextLines, SixteenBitTextsSplitAlike) {
     }
 }
 
+// The last part of each line after a mark, as a search of each line backwards finds it: lines short and
+// long, across the edges of the blocks, marks first, last and doubled, and lines with none.
+TEST(TextLines, EachLinesTailIsWhatFollowsItsLastMark) {
+    std::mt19937 rng(5);
+    std::vector<std::string> texts = {"",
+                                      "\\",
+                                      "a\\",
+                                      "\\a",
+                                      "a\\\\b\r\n\\\r\nc\\d\re",
+                                      "p\\" + std::string(200, 'x') + "\r\n\\" + std::string(150, 'y')};
+    for (std::string text : random_texts(13, 3000, 300)) {
+        for (char& c : text)
+            if (rng() % 9 == 0) c = '\\';
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        Lines got, want;
+        for_each_line_tail(text, '\\', [&](std::string_view tail) { got.emplace_back(tail); });
+        for (const std::string& line : lines_byte_by_byte(text))
+            want.push_back(line.substr(line.rfind('\\') + 1)); // npos + 1: the whole line
+        ASSERT_EQ(got, want) << testing::PrintToString(text);
+    }
+}
+
 // The sixteen-byte compare marks the same bytes as the plain search that stands in where there is none.
 TEST(TextLines, TheQuickSearchMarksWhatThePlainOneMarks) {
     std::mt19937 rng(9);
