@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
     ktb::Program program(
         dialogs, {exe_dir, ktb::default_cfg_file(exe_dir), [](int status) { QApplication::exit(status); }});
     dialogs.setParent(&program.frm_ktb16);
+    // The file dialogs speak the interface language, as the toolkit's boxes do.
+    dialogs.set_language(program.session.language());
+    QObject::connect(&program.session, &ktb::Session::languageChanged, &program.frm_ktb16,
+                     [&dialogs](ktb::Language lng) { dialogs.set_language(lng); });
     program.frm_ktb16.show();
     // Opened once the window shows, so its boxes come over it, as those of File > Open do.
     if (!args.catalogue.isEmpty())

@@ -1,6 +1,7 @@
 #include "gui/toolkit/qt_dialogs.h"
 
 #include "core/texts/language.h"
+#include "gui/toolkit/open_file_dialog.h"
 #include "gui/toolkit/printer_font.h"
 
 #include <QDialog>
@@ -69,14 +70,10 @@ bool QtDialogs::queryBox(const QString& caption, const QString& prompt, QString&
 }
 
 std::optional<QString> QtDialogs::openFile(const FileDialogOptions& options) {
-    QFileDialog dlg(parent_, QString(), options.initial_dir, toQtFilter(options.filter));
-    // A dialog that could delete or rename files could take the open catalogue from under the program.
-    dlg.setOption(QFileDialog::ReadOnly);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    if (!options.default_suffix.isEmpty()) dlg.setDefaultSuffix(options.default_suffix);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-    return dlg.selectedFiles().front();
+    // Our own dialog: the toolkit's leaves out every name that is not UTF-8.
+    OpenFileDialog dlg(*this, options, language_, parent_);
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return dlg.chosen();
 }
 
 std::optional<QString> QtDialogs::saveFile(const FileDialogOptions& options) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/texts/language.h"
 #include "gui/toolkit/dialogs.h"
 
 #include <QString>
@@ -16,6 +17,8 @@ public:
     explicit QtDialogs(QString title, QWidget* parent = nullptr)
         : title_(std::move(title)), parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
+    // The language of the captions of our own dialogs.
+    void set_language(Language lng) { language_ = lng; }
 
     bool message(const QString& text, Icon icon, Buttons buttons) override;
     QString inputBox(const QString& caption, const QString& prompt, const QString& initial) override;
@@ -31,6 +34,7 @@ public:
 private:
     QString title_;
     QWidget* parent_;
+    Language language_ = Language::English;
 };
 
 // "Kartabel files|*.db" in the toolkit's own form: "Kartabel files (*.db)".

@@ -13,12 +13,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -236,21 +239,54 @@ TEST(QtDialogs, FiltersAndLineBreaks) {
 // that is open could go from under the program.
 TEST(QtDialogs, FileDialogsOfferNoDeletingOrRenaming) {
     TempDir dir;
+    const QString file = dir.file(QStringLiteral("disks.db"));
+    make_catalogue(file, {});
     QtDialogs dialogs(QStringLiteral("Kartabel 32-bits"));
     FileDialogOptions options;
     options.filter = QStringLiteral("Kartabel files|*.db");
     options.initial_dir = dir.path();
+    // The open dialog is our own: Delete and F2 on the file's entry, or a menu asked of it, leave the file as
+    // it is, and no entry can be edited.
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        auto* list = d->findChild<QListWidget*>();
+        if (list) {
+            const auto items = list->findItems(QStringLiteral("disks.db"), Qt::MatchExactly);
+            seen = items.size() == 1;
+            for (int row = 0; row < list->count(); ++row)
+                EXPECT_FALSE(list->item(row)->flags() & Qt::ItemIsEditable);
+            EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+            if (seen) {
+                list->setFocus();
+                list->setCurrentItem(items.front());
+                QTest::keyClick(list, Qt::Key_Delete);
+                QTest::keyClick(list, Qt::Key_F2);
+                const QPoint at = list->visualItemRect(items.front()).center();
+                QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, list->viewport()->mapToGlobal(at));
+                QApplication::sendEvent(list->viewport(), &menu);
+                EXPECT_EQ(qobject_cast<QMenu*>(QApplication::activePopupWidget()), nullptr);
+                EXPECT_TRUE(list->viewport()->findChildren<QWidget*>().isEmpty()) << "an editor opened";
+            }
+        }
+        EXPECT_TRUE(d->findChildren<QAction*>().isEmpty());
+        d->reject();
+    });
+    dialogs.openFile(options);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("disks.db")});
+    // The save and folder dialogs are the toolkit's, in its read-only mode.
     const std::pair<const char*, std::function<void()>> cases[] = {
-        {"open", [&] { dialogs.openFile(options); }},
         {"save", [&] { dialogs.saveFile(options); }},
         {"folder", [&] { dialogs.chooseFolder(dir.path()); }},
     };
     for (const auto& [name, run] : cases) {
-        bool seen = false;
-        QTimer::singleShot(0, [&seen, name] {
+        bool shown = false;
+        QTimer::singleShot(0, [&shown, name] {
             auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!d) return;
-            seen = true;
+            shown = true;
             EXPECT_TRUE(d->testOption(QFileDialog::ReadOnly)) << name;
             // The dialog's own view of the folder refuses to change it.
             for (auto* model : d->findChildren<QFileSystemModel*>())
@@ -258,7 +294,7 @@ TEST(QtDialogs, FileDialogsOfferNoDeletingOrRenaming) {
             d->reject();
         });
         run();
-        EXPECT_TRUE(seen) << name;
+        EXPECT_TRUE(shown) << name;
     }
 }
 
