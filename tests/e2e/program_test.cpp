@@ -603,6 +603,34 @@ protected:
             << "no scan dialog";
     }
 
+    // With the medium chosen in the scan dialog: Scan, Save, the closing message, then Post on the navigator,
+    // until the record holds `expected`.
+    void scan_save_and_post(const QString& main, const QString& scan, const QString& box,
+                            const QString& expected) {
+        // Scan follows the drive box in the tab order; Save comes once the scan has ended.
+        Window dialog = client->find(scan);
+        ASSERT_NE(dialog, 0u);
+        client->focus(dialog);
+        QThread::msleep(300);
+        client->key(XK_Tab);
+        client->key(XK_space);
+        ASSERT_TRUE(keysUntil(
+            scan, [&] { client->key(XK_s, XK_Alt_L); }, [&] { return shown(box); }))
+            << "no closing message";
+        ASSERT_TRUE(keysUntil(
+            box, [&] { client->key(XK_Return); }, [&] { return !shown(box) && !shown(scan); }));
+        // Post on the navigator stores the record.
+        ASSERT_TRUE(keysUntil(
+            main,
+            [&] {
+                client->key(XK_v, XK_Alt_L);
+                QThread::msleep(200);
+                client->key(XK_space);
+            },
+            [&] { return stored_records(catalogue).front().dsc == expected; }))
+            << stored_records(catalogue).front().dsc.toStdString();
+    }
+
     TempDir dir, medium;
     QString program, catalogue;
 };
@@ -621,29 +649,8 @@ TEST_F(ScanOnScreen, AFolderChosenThroughOtherFolderIsScannedIntoTheRecord) {
         QStringLiteral("Find Directory"), [&] { client->key(XK_Return); },
         [&] { return !shown(QStringLiteral("Find Directory")); }))
         << "the folder was not chosen";
-    // Scan follows the drive box in the tab order; Save comes once the scan has ended.
-    Window dialog = client->find(scan);
-    ASSERT_NE(dialog, 0u);
-    client->focus(dialog);
-    QThread::msleep(300);
-    client->key(XK_Tab);
-    client->key(XK_space);
-    ASSERT_TRUE(keysUntil(
-        scan, [&] { client->key(XK_s, XK_Alt_L); }, [&] { return shown(box); }))
-        << "no closing message";
-    ASSERT_TRUE(keysUntil(
-        box, [&] { client->key(XK_Return); }, [&] { return !shown(box) && !shown(scan); }));
-    // Post on the navigator stores the record.
-    const QString expected = QStringLiteral(".hidden\r\n[data]\r\nreadme.txt\r\ndata\\x.dat\r\n");
-    ASSERT_TRUE(keysUntil(
-        main,
-        [&] {
-            client->key(XK_v, XK_Alt_L);
-            QThread::msleep(200);
-            client->key(XK_space);
-        },
-        [&] { return stored_records(catalogue).front().dsc == expected; }))
-        << stored_records(catalogue).front().dsc.toStdString();
+    ASSERT_NO_FATAL_FAILURE(scan_save_and_post(
+        main, scan, box, QStringLiteral(".hidden\r\n[data]\r\nreadme.txt\r\ndata\\x.dat\r\n")));
     const RecordSpec r = stored_records(catalogue).front();
     EXPECT_GT(r.cap.value_or(0), 0);
     EXPECT_GE(r.dsp.value_or(-1), 0);
@@ -679,29 +686,8 @@ TEST_F(ScanOnScreen, AnImageChosenThroughImageOrArchiveIsScannedIntoTheRecord) {
         },
         [&] { return !shown(QStringLiteral("Open")); }))
         << "the image was not chosen";
-    // Scan follows the drive box in the tab order; Save comes once the scan has ended.
-    Window dialog = client->find(scan);
-    ASSERT_NE(dialog, 0u);
-    client->focus(dialog);
-    QThread::msleep(300);
-    client->key(XK_Tab);
-    client->key(XK_space);
-    ASSERT_TRUE(keysUntil(
-        scan, [&] { client->key(XK_s, XK_Alt_L); }, [&] { return shown(box); }))
-        << "no closing message";
-    ASSERT_TRUE(keysUntil(
-        box, [&] { client->key(XK_Return); }, [&] { return !shown(box) && !shown(scan); }));
-    // Post on the navigator stores the record.
-    const QString expected = QStringLiteral("[old]\r\nnotes.txt\r\nold\\a.doc\r\n");
-    ASSERT_TRUE(keysUntil(
-        main,
-        [&] {
-            client->key(XK_v, XK_Alt_L);
-            QThread::msleep(200);
-            client->key(XK_space);
-        },
-        [&] { return stored_records(catalogue).front().dsc == expected; }))
-        << stored_records(catalogue).front().dsc.toStdString();
+    ASSERT_NO_FATAL_FAILURE(
+        scan_save_and_post(main, scan, box, QStringLiteral("[old]\r\nnotes.txt\r\nold\\a.doc\r\n")));
     const RecordSpec r = stored_records(catalogue).front();
     EXPECT_EQ(r.cap,
               (tool_space(MediumKind::Fat12, medium.file(QStringLiteral("disk.img"))).total + 512) / 1024);
