@@ -4,6 +4,7 @@
 #include "bench.h"
 #include "cli.h"
 #include "findall.h"
+#include "memory.h"
 #include "scan.h"
 #include "verify.h"
 
@@ -56,14 +57,6 @@ std::size_t read_fields(const ktb::Query& q) {
     for (int pos = 0; pos < ktb::kFieldCount; ++pos)
         chars += static_cast<std::size_t>(q.text(pos).size());
     return chars;
-}
-
-long peak_resident_kb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
 }
 
 std::string shell_quoted(const std::string& s) {
@@ -138,7 +131,7 @@ int measure(const Shape& shape, const std::string& dir) {
     if (q.recordCount() != shape.records / 2 + shape.records % 2)
         problems.push_back("the bulk update wrote wrong marks");
 
-    const long peak_kb = peak_resident_kb();
+    const long peak_kb = ktb::bench::status_kb("VmHWM");
     const double open_goal = shape.tag == 'a' ? 0.3 : 0.1;
     std::printf(
         "(%c) %lld records x %lld lines: open %.3f s (goal %.1f), last %.3f s, find %.2f s vs grep %.2f s "

@@ -1,5 +1,6 @@
 // The walk of a medium held in a file: the benchmark's tree made into an ext4 image and into a zip, each
 // walked against the same tree walked as a folder, and the zip also against `bsdtar -tf` listing it.
+#include "memory.h"
 #include "scan.h"
 
 #include "core/scan/medium.h"
@@ -19,14 +20,6 @@ namespace {
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-long peak_kb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
 }
 
 bool make(const std::string& file, const std::string& command) {
@@ -76,7 +69,7 @@ int bench_images(const std::string& dir) {
         "(images) ext4 image walk %.3f s vs folder walk %.3f s = %.2fx (goal 1.5x); zip walk %.3f s vs "
         "bsdtar -tf %.3f s = %.2fx (goal 1.5x); process peak during the zip's walk %ld MB (goal 100)\n",
         image_s, folder_s, folder_s > 0 ? image_s / folder_s : 0.0, zip_s, bsdtar_s,
-        bsdtar_s > 0 ? zip_s / bsdtar_s : 0.0, peak_kb() / 1024);
+        bsdtar_s > 0 ? zip_s / bsdtar_s : 0.0, status_kb("VmHWM") / 1024);
     if (image_lines != folder_lines || zip_lines != folder_lines) {
         std::printf("    check failed: %zu lines from the image, %zu from the zip, %zu from the folder\n",
                     image_lines, zip_lines, folder_lines);

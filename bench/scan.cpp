@@ -1,6 +1,7 @@
 // The walk of a medium as a person waits for it: a tree the size of a well-filled disk, read into its
 // contents lines, against `find` reading the same tree.
 #include "scan.h"
+#include "memory.h"
 
 #include "core/scan/walk.h"
 
@@ -30,15 +31,6 @@ constexpr const char* kPatterns[] = {"IMG_%05d.JPG", "Report %d.pdf", "track%02d
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-long status_kb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + key.size(), nullptr, 10);
-    return -1;
 }
 
 std::size_t heap_in_use() {

@@ -1,6 +1,7 @@
 // Reading a settings file of one huge line: the reader looks at every byte once, and keeps no more of a line
 // than any line of the file needs, so 100 MB take what reading them takes, in bounded memory.
 #include "bench.h"
+#include "memory.h"
 
 #include "core/settings/cfg_file.h"
 
@@ -15,15 +16,6 @@
 namespace ktb::bench {
 
 namespace {
-
-long status_kb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + key.size(), nullptr, 10);
-    return -1;
-}
 
 // The highest resident size counts again from what the process holds now.
 void reset_peak() {

@@ -12,14 +12,6 @@
 namespace ktb::test {
 namespace {
 
-RecordSpec full(std::int64_t num, const QString& bas, const QString& cat, std::optional<std::int64_t> cap,
-                std::optional<std::int64_t> dsp, const QString& dsc, std::int64_t sel) {
-    RecordSpec r = rec(num, bas, cat, dsc, sel);
-    r.cap = cap;
-    r.dsp = dsp;
-    return r;
-}
-
 void put_file(const QString& path, const QByteArray& bytes = {}) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
     QFile f(path);

@@ -199,6 +199,14 @@ RecordSpec rec(std::int64_t num, const QString& bas, const QString& cat, const Q
     return r;
 }
 
+RecordSpec full(std::int64_t num, const QString& bas, const QString& cat, std::optional<std::int64_t> cap,
+                std::optional<std::int64_t> dsp, const QString& dsc, std::int64_t sel) {
+    RecordSpec r = rec(num, bas, cat, dsc, sel);
+    r.cap = cap;
+    r.dsp = dsp;
+    return r;
+}
+
 std::vector<RecordSpec> stored_records(const QString& path) {
     sql::Database db(native_path(path).toStdString(), sql::Database::Mode::ReadWrite);
     auto st = db.prepare("SELECT r.NUM, r.BAS, r.CAT, r.CAP, r.DSP, c.DSC, r.SEL FROM record r "

@@ -33,6 +33,9 @@ void PrintTo(const RecordSpec& r, std::ostream* os);
 // A record with a number, texts and a selection mark.
 RecordSpec rec(std::int64_t num, const QString& bas, const QString& cat = {}, const QString& dsc = {},
                std::int64_t sel = 0);
+// A record with every field set, the sizes too.
+RecordSpec full(std::int64_t num, const QString& bas, const QString& cat, std::optional<std::int64_t> cap,
+                std::optional<std::int64_t> dsp, const QString& dsc = {}, std::int64_t sel = 0);
 // Every record of a catalogue file with its contents, in table order.
 std::vector<RecordSpec> stored_records(const QString& path);
 

@@ -14,14 +14,6 @@
 namespace ktb::test {
 namespace {
 
-RecordSpec full(std::int64_t num, const QString& bas, const QString& cat, std::int64_t cap, std::int64_t dsp,
-                const QString& dsc, std::int64_t sel) {
-    RecordSpec r = rec(num, bas, cat, dsc, sel);
-    r.cap = cap;
-    r.dsp = dsp;
-    return r;
-}
-
 // Stored out of number order, with contents of several lines and names of every width.
 const std::vector<RecordSpec> kDisks = {
     full(123, QString::fromUtf8("Photos été à Noël"), "jpg", 1474560, 1024, "a.jpg\r\nb.jpg\r\n", 1),

@@ -13,14 +13,6 @@ namespace {
 const std::string kTitle = "/media/disks/mine";
 const std::string kHeader = "  Nb  Files                          Types          Capacity       Available";
 
-RecordSpec full(std::int64_t num, const QString& bas, const QString& cat, std::optional<std::int64_t> cap,
-                std::optional<std::int64_t> dsp, const QString& dsc, std::int64_t sel) {
-    RecordSpec r = rec(num, bas, cat, dsc, sel);
-    r.cap = cap;
-    r.dsp = dsp;
-    return r;
-}
-
 // Each line followed by CR LF, as the file must hold it.
 std::string file_of(const std::vector<std::string>& lines) {
     std::string out;

@@ -19,14 +19,6 @@ namespace {
 const QString kTextDone = QStringLiteral("Text file created");
 const QString kPrintDone = QStringLiteral("Print completed");
 
-RecordSpec full(std::int64_t num, const QString& bas, const QString& cat, std::int64_t cap, std::int64_t dsp,
-                const QString& dsc = {}, std::int64_t sel = 0) {
-    RecordSpec r = rec(num, bas, cat, dsc, sel);
-    r.cap = cap;
-    r.dsp = dsp;
-    return r;
-}
-
 // Stored out of number order, with numbers, names and sizes of every width.
 const std::vector<RecordSpec> kDisks = {
     full(123, QString::fromUtf8("Photos été à Noël"), "jpg", 1474560, 1024, "a.jpg\r\nb.jpg\r\n", 1),
