@@ -38,6 +38,9 @@ public:
 
 private:
     void put(std::string_view data);
+    // write_lines() for a line end of one byte and a prefix of one, in one pass, when every line of `text`
+    // ends with CR LF; false, with nothing written, for any other text or one longer than a piece.
+    bool write_crlf_lines(char prefix, std::string_view text);
     // Hands the piece being filled over to the writing thread, and starts the next one.
     void hand_over();
     void start_piece();

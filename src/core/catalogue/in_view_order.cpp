@@ -13,6 +13,13 @@ InViewOrder::Places sorted_by_id(const std::vector<std::int64_t>& order) {
     std::sort(by_id.begin(), by_id.end());
     return by_id;
 }
+// `text` in the memory `to` holds, when it is its own.
+QString copy_into(QString to, const QString& text) {
+    if (text.isEmpty()) return text;
+    to.resize(text.size());
+    std::copy_n(text.constData(), text.size(), to.data());
+    return to;
+}
 } // namespace
 
 InViewOrder::InViewOrder(const std::vector<std::int64_t>& order, const Visit& visit, const Lookup& lookup,
@@ -43,7 +50,12 @@ void InViewOrder::add(const Row& row, std::string_view contents) {
         free_slots_.pop_back();
     }
     Waiting& w = slots_[slot];
+    // The texts go into the slot's own memory, not shared with `row`: the walk reads its next row into the
+    // same texts, which would allocate anew while a slot shares them.
+    QString bas = std::move(w.row.bas), cat = std::move(w.row.cat);
     w.row = row;
+    w.row.bas = copy_into(std::move(bas), row.bas);
+    w.row.cat = copy_into(std::move(cat), row.cat);
     w.copied = copied_bytes_ + contents.size() <= copy_bound_;
     if (w.copied) {
         w.contents.assign(contents);

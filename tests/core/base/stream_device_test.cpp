@@ -6,8 +6,11 @@
 
 #include <QFile>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace ktb::test {
 namespace {
@@ -38,6 +41,63 @@ TEST(StreamDevice, EndsEveryLineAsAsked) {
         std::string want = "title\n" + want_lf + "\n";
         if (eol == "\r\n") want = QByteArray::fromStdString(want).replace("\n", "\r\n").toStdString();
         EXPECT_EQ(f.readAll().toStdString(), want) << (eol.size() == 1 ? "LF" : "CR LF");
+    }
+}
+
+// What a stream holds after `write` ran on a device with line ends `eol`.
+std::string written(const TempDir& dir, const std::string& eol,
+                    const std::function<void(StreamDevice&)>& write) {
+    const QString path = dir.file(QStringLiteral("out.txt"));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_GE(fd, 0);
+    {
+        StreamDevice out(fd, QStringLiteral("out"), eol);
+        write(out);
+        out.close();
+    }
+    ::close(fd);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll().toStdString();
+}
+
+TEST(StreamDevice, ContentsEndedByCrLfAreWrittenLineByLine) {
+    TempDir dir;
+    // Texts whose lines all end in CR LF, but for the last, placed across the sixteen bytes the writer looks
+    // at together; then the same with one line end of another kind somewhere.
+    const std::string long_line(40, 'x');
+    std::vector<std::string> texts = {"\r\n", "\r\n\r\n", "a", "a\r", "a\r\n", "a\r\nb", "a\r\n\r\nb\r"};
+    for (std::size_t at = 0; at < 40; ++at) {
+        std::string text;
+        for (int i = 0; i < 4; ++i)
+            text += long_line.substr(0, at) + "\\f" + std::to_string(i) + "\r\n";
+        texts.push_back(text);
+        texts.push_back(text.substr(0, text.size() - 1));
+        for (const char* odd : {"\n", "\r", "\n\r", "\r\r\n"}) {
+            // Near the start, and as far from the end.
+            for (const std::size_t place : {at, text.size() - at}) {
+                std::string mixed = text;
+                mixed.insert(place, odd);
+                texts.push_back(mixed);
+            }
+        }
+    }
+    // And a text larger than a piece of the writer.
+    std::string large;
+    for (int i = 0; i < 30000; ++i)
+        large += "folder\\file" + std::to_string(i) + ".dat\r\n";
+    texts.push_back(large);
+    for (const std::string& text : texts) {
+        std::string want_lines;
+        for_each_line(text, [&](std::string_view line) { want_lines += "\t" + std::string(line) + "\n"; });
+        const std::string got = written(dir, "\n", [&](StreamDevice& out) {
+            out.write_line(std::string_view("head"));
+            out.write_lines("\t", text);
+            out.write_lines("\t", text);
+            out.write_line(std::string_view("end"));
+        });
+        EXPECT_EQ(got, "head\n" + want_lines + want_lines + "end\n")
+            << QByteArray::fromStdString(text).toHex().toStdString();
     }
 }
 
