@@ -1,8 +1,8 @@
 #include "core/scan/archive_source.h"
 
+#include "core/scan/archive_library.h"
+
 #include <algorithm>
-#include <archive.h>
-#include <archive_entry.h>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -15,7 +15,7 @@ namespace ktb {
 namespace {
 
 struct ReadFree {
-    void operator()(archive* a) const { archive_read_free(a); }
+    void operator()(archive* a) const { archive_library().archive_read_free(a); }
 };
 using ArchiveHandle = std::unique_ptr<archive, ReadFree>;
 
@@ -42,30 +42,30 @@ private:
 // The formats of an archive of media. The zip reader that follows the entries one after the other keeps
 // nothing per entry, so a million names cost only the names; the one that starts from the central
 // directory is tried second, for a zip that does not start with its first entry (a self-extracting one).
-ArchiveHandle reader(bool zip_from_its_directory) {
-    ArchiveHandle a(archive_read_new());
+ArchiveHandle reader(const ArchiveLibrary& lib, bool zip_from_its_directory) {
+    ArchiveHandle a(lib.archive_read_new());
     if (!a) throw std::bad_alloc();
     archive* p = a.get();
-    archive_read_support_filter_all(p);
+    lib.archive_read_support_filter_all(p);
     if (zip_from_its_directory) {
-        archive_read_support_format_zip_seekable(p);
+        lib.archive_read_support_format_zip_seekable(p);
         return a;
     }
-    archive_read_support_format_zip_streamable(p);
-    archive_read_support_format_7zip(p);
-    archive_read_support_format_tar(p);
-    archive_read_support_format_cpio(p);
-    archive_read_support_format_cab(p);
-    archive_read_support_format_rar(p);
-    archive_read_support_format_rar5(p);
-    archive_read_support_format_iso9660(p);
+    lib.archive_read_support_format_zip_streamable(p);
+    lib.archive_read_support_format_7zip(p);
+    lib.archive_read_support_format_tar(p);
+    lib.archive_read_support_format_cpio(p);
+    lib.archive_read_support_format_cab(p);
+    lib.archive_read_support_format_rar(p);
+    lib.archive_read_support_format_rar5(p);
+    lib.archive_read_support_format_iso9660(p);
     return a;
 }
 
-std::string reason(archive* a) {
-    const char* text = archive_error_string(a);
+std::string reason(const ArchiveLibrary& lib, archive* a) {
+    const char* text = lib.archive_error_string(a);
     if (text && *text) return text;
-    const int error = archive_errno(a);
+    const int error = lib.archive_errno(a);
     return error > 0 ? std::strerror(error) : "unknown error";
 }
 
@@ -172,33 +172,35 @@ private:
 
 std::unique_ptr<ArchiveSource> ArchiveSource::read(const std::string& file, archive* a,
                                                    const std::atomic<bool>& stop) {
+    const ArchiveLibrary& lib = archive_library();
     std::unique_ptr<ArchiveSource> source(new ArchiveSource(file));
     Builder builder(*source);
     archive_entry* entry = nullptr;
     while (!stop.load(std::memory_order_relaxed)) {
-        const int r = archive_read_next_header(a, &entry);
+        const int r = lib.archive_read_next_header(a, &entry);
         if (r == ARCHIVE_EOF) break;
         if (r == ARCHIVE_RETRY) continue;
-        if (r < ARCHIVE_WARN) throw SourceError(WalkFailure{file, 0, Msg::unreadable_medium, reason(a)});
-        const char* name = archive_entry_pathname(entry);
-        if (!name) name = archive_entry_pathname_utf8(entry);
+        if (r < ARCHIVE_WARN) throw SourceError(WalkFailure{file, 0, Msg::unreadable_medium, reason(lib, a)});
+        const char* name = lib.archive_entry_pathname(entry);
+        if (!name) name = lib.archive_entry_pathname_utf8(entry);
         // A name no character set gives still stands for its entry.
         builder.add(name ? std::string_view(name) : std::string_view("\xEF\xBF\xBD"),
-                    archive_entry_filetype(entry) == AE_IFDIR);
+                    lib.archive_entry_filetype(entry) == AE_IFDIR);
     }
     builder.finish();
     return source;
 }
 
 std::unique_ptr<ArchiveSource> ArchiveSource::open(const std::string& file, const std::atomic<bool>& stop) {
+    const ArchiveLibrary& lib = library_for(file, archive_library);
     const Utf8Names utf8;
-    ArchiveHandle a = reader(false);
-    if (archive_read_open_filename(a.get(), file.c_str(), kBlock) != ARCHIVE_OK) {
-        const int error = archive_errno(a.get());
+    ArchiveHandle a = reader(lib, false);
+    if (lib.archive_read_open_filename(a.get(), file.c_str(), kBlock) != ARCHIVE_OK) {
+        const int error = lib.archive_errno(a.get());
         if (error == ENOENT || error == EACCES || error == EISDIR || error == EIO)
             throw SourceError(WalkFailure{file, error, Msg::unreadable_medium, {}});
-        a = reader(true);
-        if (archive_read_open_filename(a.get(), file.c_str(), kBlock) != ARCHIVE_OK) return nullptr;
+        a = reader(lib, true);
+        if (lib.archive_read_open_filename(a.get(), file.c_str(), kBlock) != ARCHIVE_OK) return nullptr;
         return read(file, a.get(), stop);
     }
     try {
@@ -206,9 +208,9 @@ std::unique_ptr<ArchiveSource> ArchiveSource::open(const std::string& file, cons
     } catch (const SourceError&) {
         // A zip whose entries cannot be followed one by one (an encrypted one, whose data cannot be passed
         // over unread) may still be read from its central directory.
-        if ((archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) throw;
-        ArchiveHandle again = reader(true);
-        if (archive_read_open_filename(again.get(), file.c_str(), kBlock) != ARCHIVE_OK) throw;
+        if ((lib.archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) throw;
+        ArchiveHandle again = reader(lib, true);
+        if (lib.archive_read_open_filename(again.get(), file.c_str(), kBlock) != ARCHIVE_OK) throw;
         try {
             return read(file, again.get(), stop);
         } catch (const SourceError&) {

@@ -1,6 +1,6 @@
 #include "core/scan/image_source.h"
 
-#include <tsk/libtsk.h>
+#include "core/scan/tsk_library.h"
 
 #include <limits>
 #include <unordered_set>
@@ -11,19 +11,19 @@ namespace ktb {
 namespace {
 
 struct ImgClose {
-    void operator()(TSK_IMG_INFO* p) const { tsk_img_close(p); }
+    void operator()(TSK_IMG_INFO* p) const { tsk_library().tsk_img_close(p); }
 };
 struct VsClose {
-    void operator()(TSK_VS_INFO* p) const { tsk_vs_close(p); }
+    void operator()(TSK_VS_INFO* p) const { tsk_library().tsk_vs_close(p); }
 };
 struct FsClose {
-    void operator()(TSK_FS_INFO* p) const { tsk_fs_close(p); }
+    void operator()(TSK_FS_INFO* p) const { tsk_library().tsk_fs_close(p); }
 };
 struct DirClose {
-    void operator()(TSK_FS_DIR* p) const { tsk_fs_dir_close(p); }
+    void operator()(TSK_FS_DIR* p) const { tsk_library().tsk_fs_dir_close(p); }
 };
 struct FileClose {
-    void operator()(TSK_FS_FILE* p) const { tsk_fs_file_close(p); }
+    void operator()(TSK_FS_FILE* p) const { tsk_library().tsk_fs_file_close(p); }
 };
 using ImgHandle = std::unique_ptr<TSK_IMG_INFO, ImgClose>;
 using VsHandle = std::unique_ptr<TSK_VS_INFO, VsClose>;
@@ -32,8 +32,8 @@ using DirHandle = std::unique_ptr<TSK_FS_DIR, DirClose>;
 using FileHandle = std::unique_ptr<TSK_FS_FILE, FileClose>;
 
 // The library's words for its last failure, which it then forgets.
-std::string library_reason() {
-    const char* text = tsk_error_get();
+std::string library_reason(const TskLibrary& tsk) {
+    const char* text = tsk.tsk_error_get();
     std::string out;
     // One line, however the library broke it.
     for (const char* c = text && *text ? text : "unknown error"; *c; ++c) {
@@ -43,16 +43,16 @@ std::string library_reason() {
     }
     while (!out.empty() && out.back() == ' ')
         out.pop_back();
-    tsk_error_reset();
+    tsk.tsk_error_reset();
     return out;
 }
 
 // The file system at `offset` of the image, or in the partition; a disc that also carries another file
 // system is read as the disc.
-FsHandle open_fs(TSK_IMG_INFO* img) {
-    FsHandle fs(tsk_fs_open_img(img, 0, TSK_FS_TYPE_DETECT));
-    if (!fs) fs.reset(tsk_fs_open_img(img, 0, TSK_FS_TYPE_ISO9660_DETECT));
-    tsk_error_reset();
+FsHandle open_fs(const TskLibrary& tsk, TSK_IMG_INFO* img) {
+    FsHandle fs(tsk.tsk_fs_open_img(img, 0, TSK_FS_TYPE_DETECT));
+    if (!fs) fs.reset(tsk.tsk_fs_open_img(img, 0, TSK_FS_TYPE_ISO9660_DETECT));
+    tsk.tsk_error_reset();
     return fs;
 }
 
@@ -122,24 +122,25 @@ ImageSource::ImageSource(std::string file, std::unique_ptr<Handles> handles)
 ImageSource::~ImageSource() = default;
 
 std::unique_ptr<ImageSource> ImageSource::open(const std::string& file) {
+    const TskLibrary& tsk = library_for(file, tsk_library);
     auto h = std::make_unique<Handles>();
-    h->img.reset(tsk_img_open_sing(file.c_str(), TSK_IMG_TYPE_RAW, 0));
-    if (!h->img) throw SourceError(WalkFailure{file, 0, Msg::unreadable_medium, library_reason()});
-    if (FsHandle fs = open_fs(h->img.get())) {
+    h->img.reset(tsk.tsk_img_open_sing(file.c_str(), TSK_IMG_TYPE_RAW, 0));
+    if (!h->img) throw SourceError(WalkFailure{file, 0, Msg::unreadable_medium, library_reason(tsk)});
+    if (FsHandle fs = open_fs(tsk, h->img.get())) {
         const TSK_INUM_T root = fs->root_inum;
         h->fss.push_back({std::move(fs), {}, {root}});
         h->nodes.push_back({0, 0, root, {}, true});
         check_whole(file, *h);
         return std::unique_ptr<ImageSource>(new ImageSource(file, std::move(h)));
     }
-    h->vs.reset(tsk_vs_open(h->img.get(), 0, TSK_VS_TYPE_DETECT));
-    tsk_error_reset();
+    h->vs.reset(tsk.tsk_vs_open(h->img.get(), 0, TSK_VS_TYPE_DETECT));
+    tsk.tsk_error_reset();
     if (!h->vs) return nullptr;
     for (TSK_PNUM_T i = 0; i < h->vs->part_count; ++i) {
-        const TSK_VS_PART_INFO* part = tsk_vs_part_get(h->vs.get(), i);
+        const TSK_VS_PART_INFO* part = tsk.tsk_vs_part_get(h->vs.get(), i);
         if (!part || !(part->flags & TSK_VS_PART_FLAG_ALLOC)) continue;
-        FsHandle fs(tsk_fs_open_vol(part, TSK_FS_TYPE_DETECT));
-        tsk_error_reset();
+        FsHandle fs(tsk.tsk_fs_open_vol(part, TSK_FS_TYPE_DETECT));
+        tsk.tsk_error_reset();
         // A partition without a file system the library reads (swap, an encrypted one) holds no folder.
         if (!fs) continue;
         const TSK_INUM_T root = fs->root_inum;
@@ -162,28 +163,29 @@ void ImageSource::list(std::uint64_t key, Listing& out) {
         }
         return;
     }
+    const TskLibrary& tsk = tsk_library();
     Handles::FileSystem& f = h_->fss[node.fs];
     TSK_FS_INFO* fs = f.fs.get();
-    const DirHandle dir(tsk_fs_dir_open_meta(fs, node.inum));
+    const DirHandle dir(tsk.tsk_fs_dir_open_meta(fs, node.inum));
     if (!dir) {
-        std::string reason = library_reason();
+        std::string reason = library_reason(tsk);
         const std::string inside = path(key).substr(file_.size());
         if (!inside.empty()) reason = inside.substr(1) + ": " + reason;
         throw SourceError(WalkFailure{file_, 0, Msg::unreadable_medium, std::move(reason)});
     }
     const bool in_root = node.inum == fs->root_inum;
-    const std::size_t count = tsk_fs_dir_getsize(dir.get());
+    const std::size_t count = tsk.tsk_fs_dir_getsize(dir.get());
     for (std::size_t i = 0; i < count; ++i) {
-        const TSK_FS_NAME* n = tsk_fs_dir_get_name(dir.get(), i);
+        const TSK_FS_NAME* n = tsk.tsk_fs_dir_get_name(dir.get(), i);
         if (!n || !n->name || !(n->flags & TSK_FS_NAME_FLAG_ALLOC)) continue;
         const std::string_view name(n->name);
         if (name.empty() || name == "." || name == ".." || file_system_own(*fs, in_root, *n)) continue;
         bool folder = n->type == TSK_FS_NAME_TYPE_DIR;
         if (n->type == TSK_FS_NAME_TYPE_UNDEF) {
             // A file system that keeps no type in its entries: the entry's own record tells.
-            const FileHandle file(tsk_fs_file_open_meta(fs, nullptr, n->meta_addr));
+            const FileHandle file(tsk.tsk_fs_file_open_meta(fs, nullptr, n->meta_addr));
             folder = file && file->meta && file->meta->type == TSK_FS_META_TYPE_DIR;
-            tsk_error_reset();
+            tsk.tsk_error_reset();
         }
         if (!folder) {
             out.add(name, false);
@@ -216,6 +218,7 @@ TSK_WALK_RET_ENUM count_block(const TSK_FS_BLOCK*, void* count) {
 } // namespace
 
 VolumeSpace ImageSource::space() const {
+    const TskLibrary& tsk = tsk_library();
     VolumeSpace out{0, 0};
     for (const Handles::FileSystem& f : h_->fss) {
         TSK_FS_INFO* fs = f.fs.get();
@@ -223,11 +226,11 @@ VolumeSpace ImageSource::space() const {
         std::uint64_t free_blocks = 0;
         // A disc is written whole: what its file system does not use is no space to write in.
         if (!TSK_FS_TYPE_ISISO9660(fs->ftype) &&
-            tsk_fs_block_walk(fs, fs->first_block, fs->last_block,
-                              static_cast<TSK_FS_BLOCK_WALK_FLAG_ENUM>(TSK_FS_BLOCK_WALK_FLAG_UNALLOC |
-                                                                       TSK_FS_BLOCK_WALK_FLAG_AONLY),
-                              count_block, &free_blocks) != 0) {
-            tsk_error_reset();
+            tsk.tsk_fs_block_walk(fs, fs->first_block, fs->last_block,
+                                  static_cast<TSK_FS_BLOCK_WALK_FLAG_ENUM>(TSK_FS_BLOCK_WALK_FLAG_UNALLOC |
+                                                                           TSK_FS_BLOCK_WALK_FLAG_AONLY),
+                                  count_block, &free_blocks) != 0) {
+            tsk.tsk_error_reset();
             return VolumeSpace{};
         }
         out.total += size;

@@ -2,6 +2,7 @@
 // Where a walk reads its folders: a folder of the local file system, a file-system image or an archive. A
 // source lists one folder at a time; each sub-folder it lists comes with a key that opens it later, so the
 // walk never handles a path of the source's own.
+#include "core/base/shared_library.h"
 #include "core/scan/walk_failure.h"
 
 #include <cstdint>
@@ -46,6 +47,15 @@ public:
 private:
     WalkFailure failure_;
 };
+
+// The library that `load` gives, or the SourceError that says why the one that reads `file` cannot be loaded.
+template <class Load> decltype(auto) library_for(const std::string& file, Load load) {
+    try {
+        return load();
+    } catch (const LibraryError& e) {
+        throw SourceError(WalkFailure{file, 0, Msg::library_unavailable, e.what()});
+    }
+}
 
 class TreeSource {
 public:

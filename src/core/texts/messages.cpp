@@ -94,6 +94,9 @@ constexpr Row kMessages[] = {
     {Msg::cut_short_image, "msg_cut_short_image",
      "this disk image is cut short: the file ends before its file system does",
      "cette image disque est tronquée: le fichier s'arrête avant la fin de son système de fichiers"},
+    {Msg::library_unavailable, "msg_library_unavailable",
+     "the library that reads disk images or archives cannot be loaded",
+     "chargement de la bibliothèque qui lit les images disque et archives impossible"},
     {Msg::cli_usage, "msg_cli_usage",
      "Usage: ktb COMMAND CATALOGUE [ARGUMENT...] [OPTION...]\n"
      "Reads and fills a Kartabel catalogue from a terminal or a script.\n"

@@ -54,6 +54,7 @@ enum class Msg {
     not_medium_file,
     unreadable_medium,
     cut_short_image,
+    library_unavailable,
     // The command line's texts.
     cli_usage,
     cli_help_new,
