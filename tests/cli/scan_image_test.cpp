@@ -85,6 +85,22 @@ TEST_F(ScanImages, AnImageFillsARecordAndADamagedOneLeavesItAsItWas) {
     EXPECT_EQ(stored_records(catalogue), after);
 }
 
+// The libraries that read images and archives are loaded by the first scan that reads one, as the system's
+// loader tells: the scan of a folder runs without either.
+TEST_F(ScanImages, OnlyAScanOfAnImageOrArchiveLoadsItsLibraries) {
+    const QString zip = dir.file(QStringLiteral("backup.zip"));
+    ASSERT_NO_FATAL_FAILURE(make_medium(MediumKind::Zip, tree.path(), zip));
+    const QProcessEnvironment env = cli_environment({{QStringLiteral("LD_DEBUG"), QStringLiteral("files")}});
+    // A zip is offered to the image library first, which finds no file system in it.
+    for (const auto& [root, loads] : {std::pair{tree.path(), false}, std::pair{zip, true}}) {
+        const CliRun r = run_ktb({"scan", catalogue, "--new", root}, env);
+        EXPECT_EQ(r.status, 0) << root.toStdString();
+        EXPECT_TRUE(r.err.contains("file=libQt6Core")) << "the loader's report was read";
+        EXPECT_EQ(r.err.contains("file=libtsk"), loads) << root.toStdString();
+        EXPECT_EQ(r.err.contains("file=libarchive"), loads) << root.toStdString();
+    }
+}
+
 // A zip of `count` empty files, 100 to a folder, written field by field: it is stored, so every entry is a
 // local header and a central directory entry, with the zip64 end records a million entries need.
 void write_empty_zip(const QString& file, int count) {

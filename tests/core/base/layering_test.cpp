@@ -169,4 +169,28 @@ TEST(Layering, TheCommandLinksNoWindowSystem) {
     EXPECT_TRUE(qt_core) << loaded.join(u'\n').toStdString();
 }
 
+// Neither program needs the libraries that read disk images and archives: the core loads them when a scan
+// first reads one, so a start maps only what it uses.
+TEST(Layering, TheProgramsNeedNoImageOrArchiveLibraryAtTheirStart) {
+    for (const char* program : {KTB_CLI, KTB_WINDOW}) {
+        QProcess dump;
+        dump.start(QStringLiteral(KTB_OBJDUMP), {QStringLiteral("-p"), QString::fromLocal8Bit(program)});
+        ASSERT_TRUE(dump.waitForFinished(30000)) << program;
+        ASSERT_EQ(dump.exitCode(), 0) << program << dump.readAllStandardError().toStdString();
+        QStringList needed;
+        for (const QString& line : QString::fromLocal8Bit(dump.readAllStandardOutput()).split(u'\n')) {
+            const QStringList words = line.simplified().split(u' ');
+            if (words.size() == 2 && words[0] == QLatin1String("NEEDED")) needed << words[1];
+        }
+        EXPECT_TRUE(
+            std::any_of(needed.begin(), needed.end(),
+                        [](const QString& file) { return file.startsWith(QLatin1String("libQt6Core")); }))
+            << program << ": " << needed.join(u' ').toStdString(); // the list was read
+        for (const QString& file : needed)
+            EXPECT_FALSE(file.startsWith(QLatin1String("libtsk")) ||
+                         file.startsWith(QLatin1String("libarchive")))
+                << program << " needs " << file.toStdString();
+    }
+}
+
 } // namespace
