@@ -1,5 +1,6 @@
 #include "core/base/replacing_file.h"
 
+#include "core/base/write_parts.h"
 #include "core/texts/localized_error.h"
 
 #include <QRandomGenerator>
@@ -80,14 +81,8 @@ void ReplacingFile::fail(int error) const {
     throw LocalizedError(Msg::cannot_write, shown_, SystemCause{error});
 }
 
-void ReplacingFile::write(const char* data, std::size_t size) {
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::write(fd_, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        // A short write is tried again: the call after it is the one that tells the cause (disk full, ...).
-        if (n <= 0) fail(n < 0 ? errno : EIO);
-        done += static_cast<std::size_t>(n);
-    }
+void ReplacingFile::write(std::span<const std::string_view> parts) {
+    if (const int error = write_parts(fd_, parts)) fail(error);
 }
 
 void ReplacingFile::link_beside() {

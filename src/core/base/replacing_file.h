@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <span>
+#include <string_view>
 
 namespace ktb {
 
@@ -19,8 +21,9 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    // Writes all of `data`.
-    void write(const char* data, std::size_t size);
+    // Writes all of the parts, one after the other.
+    void write(std::span<const std::string_view> parts);
+    void write(std::string_view data) { write(std::span<const std::string_view>(&data, 1)); }
     // Puts the file under its name, replacing what the name held; `sync` first forces its content to the
     // disk.
     void commit(bool sync);

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <memory>
+#include <span>
 #include <string_view>
 
 namespace ktb {
@@ -22,12 +23,14 @@ public:
     using TextDevice::write_line;
     void write_line(std::string_view utf8) override;
     void write_lines(std::string_view prefix, std::string_view text) override;
+    std::string_view line_end() const override { return writer_->line_end(); }
+    void write_shaped(std::string_view shaped, const std::shared_ptr<const void>& keep) override {
+        writer_->write_kept(shaped, keep);
+    }
     // Writes what is left; the error names the stream and gives the system's reason.
     void close() override;
 
 private:
-    void write_out(const char* data, std::size_t size);
-
     int fd_;
     QString name_;
     std::unique_ptr<WriteBehind> writer_;
@@ -36,5 +39,7 @@ private:
 // Writes all of `data` to `fd`, through interruptions and short writes; throws an error naming `name` with
 // the system's reason.
 void write_all(int fd, const QString& name, std::string_view data);
+// The same for the parts one after the other.
+void write_all(int fd, const QString& name, std::span<const std::string_view> parts);
 
 } // namespace ktb

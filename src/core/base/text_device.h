@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,16 @@ public:
             line.append(l);
             write_line(line);
         });
+    }
+    // The line end of a device that writes its bytes as they come (a file, a stream), so that a caller may
+    // make many lines at once with append_lines() and hand them to write_shaped(); empty for a device that
+    // lays out each line itself.
+    virtual std::string_view line_end() const { return {}; }
+    // Writes lines that append_lines() made with line_end(); only for a device that has one. When `keep` is
+    // given, it holds them in place for as long as the device needs them, which may then not copy them.
+    virtual void write_shaped(std::string_view shaped, const std::shared_ptr<const void>& keep) {
+        (void)keep;
+        write_lines(std::string_view(), shaped);
     }
     // Ends the output: the file stands under its name, the printer job is printed.
     virtual void close() = 0;

@@ -8,7 +8,7 @@ namespace ktb {
 // is a copy of what the catalogue holds and needs no more than to be whole or absent.
 TextFileDevice::TextFileDevice(const QString& path) : file_(std::in_place, native_path(path), path) {
     writer_ = std::make_unique<WriteBehind>(
-        [this](const char* data, std::size_t size) { file_->write(data, size); });
+        [this](std::span<const std::string_view> parts) { file_->write(parts); });
 }
 
 TextFileDevice::~TextFileDevice() {

@@ -24,6 +24,10 @@ public:
     using TextDevice::write_line;
     void write_line(std::string_view utf8) override;
     void write_lines(std::string_view prefix, std::string_view text) override;
+    std::string_view line_end() const override { return writer_->line_end(); }
+    void write_shaped(std::string_view shaped, const std::shared_ptr<const void>& keep) override {
+        writer_->write_kept(shaped, keep);
+    }
     void close() override;
 
 private:

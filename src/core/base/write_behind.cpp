@@ -2,9 +2,13 @@
 
 #include "core/base/text_lines.h"
 
+#include <cstdint>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace ktb {
@@ -21,13 +25,46 @@ constexpr std::size_t kSlack = kShortLine + kShortPrefix;
 // One full piece goes over at a time; a few may wait, and each keeps its memory for the pieces after it.
 constexpr WorkLimits kPieces{kPiece, 1, 4, kPiece + kSlack};
 
+// The state of copy_crlf_mapped() from one block to the next.
+struct CrLfCheck {
+    unsigned after_cr = 0; // the byte before was a CR
+    unsigned wrong = 0;    // a line end was not a CR LF
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// copy_crlf_mapped() thirty-two bytes at a time, for the processors that can; returns the bytes done.
+__attribute__((target("avx2"))) std::size_t copy_crlf_mapped_wide(char* out, const char* in, std::size_t size,
+                                                                  char cr_to, char lf_to, CrLfCheck& check) {
+    const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+    const __m256i cr_flip = _mm256_set1_epi8(static_cast<char>('\r' ^ cr_to));
+    const __m256i lf_flip = _mm256_set1_epi8(static_cast<char>('\n' ^ lf_to));
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i is_cr = _mm256_cmpeq_epi8(v, cr), is_lf = _mm256_cmpeq_epi8(v, lf);
+        const __m256i mapped = _mm256_xor_si256(
+            v, _mm256_or_si256(_mm256_and_si256(is_cr, cr_flip), _mm256_and_si256(is_lf, lf_flip)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), mapped);
+        const auto crs = static_cast<std::uint32_t>(_mm256_movemask_epi8(is_cr));
+        const auto lfs = static_cast<std::uint32_t>(_mm256_movemask_epi8(is_lf));
+        check.wrong |= lfs ^ ((crs << 1) | check.after_cr);
+        check.after_cr = crs >> 31;
+    }
+    return i;
+}
+#endif
+
 // Copies the `size` bytes at `in` to `out` with every CR made `cr_to` and every LF made `lf_to`; true when
 // every LF follows a CR and every CR but a last one is followed by a LF, that is when each line of the text
 // ends with CR LF (or, for the last, a CR alone or nothing).
 bool copy_crlf_mapped(char* out, const char* in, std::size_t size, char cr_to, char lf_to) {
     std::size_t i = 0;
-    unsigned after_cr = 0; // the byte before was a CR
-    unsigned wrong = 0;
+    CrLfCheck check;
+#if defined(__x86_64__) && defined(__GNUC__)
+    // Every contents byte of a listing passes here: twice as many at a time where the processor can.
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) i = copy_crlf_mapped_wide(out, in, size, cr_to, lf_to, check);
+#endif
 #ifdef __SSE2__
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
     const __m128i cr_flip = _mm_set1_epi8(static_cast<char>('\r' ^ cr_to));
@@ -40,38 +77,118 @@ bool copy_crlf_mapped(char* out, const char* in, std::size_t size, char cr_to, c
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), mapped);
         const auto crs = static_cast<unsigned>(_mm_movemask_epi8(is_cr));
         const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(is_lf));
-        wrong |= lfs ^ (((crs << 1) | after_cr) & 0xFFFFu);
-        after_cr = crs >> 15;
+        check.wrong |= lfs ^ (((crs << 1) | check.after_cr) & 0xFFFFu);
+        check.after_cr = crs >> 15;
     }
 #endif
     for (; i < size; ++i) {
         const char c = in[i];
         const unsigned is_cr = c == '\r', is_lf = c == '\n';
         out[i] = is_cr ? cr_to : is_lf ? lf_to : c;
-        wrong |= is_lf ^ after_cr;
-        after_cr = is_cr;
+        check.wrong |= is_lf ^ check.after_cr;
+        check.after_cr = is_cr;
     }
-    return wrong == 0;
+    return check.wrong == 0;
 }
 
 } // namespace
 
+void append_lines(ByteBuffer& out, std::string_view prefix, std::string_view text,
+                  std::string_view line_end) {
+    if (text.empty()) return;
+    // Lines that all end in CR LF keep their length under a prefix and a line end of one byte each, as in
+    // write_crlf_lines().
+    if (prefix.size() == 1 && line_end.size() == 1) {
+        char* const to = out.room(text.size() + 2);
+        to[0] = prefix[0];
+        if (copy_crlf_mapped(to + 1, text.data(), text.size(), line_end[0], prefix[0])) {
+            std::size_t written = 1 + text.size();
+            if (text.ends_with("\r\n"))
+                --written;
+            else if (text.back() != '\r')
+                to[written++] = line_end[0];
+            out.added(written);
+            return;
+        }
+    }
+    if (prefix.size() > kShortPrefix || line_end.size() > 2) {
+        for_each_line(text, [&](std::string_view line) {
+            out.append(prefix);
+            out.append(line);
+            out.append(line_end);
+        });
+        return;
+    }
+    // Most lines are short: each goes in with copies of fixed sizes, which cost no call, into room asked
+    // for beyond them; what follows writes over the bytes copied past a line's end.
+    const char* const text_end = text.data() + text.size();
+    const std::size_t prefix_size = prefix.size(), eol_size = line_end.size();
+    char short_prefix[kShortPrefix] = {};
+    std::memcpy(short_prefix, prefix.data(), prefix_size);
+    const char eol[2] = {line_end[0], eol_size > 1 ? line_end[1] : '\0'};
+    LineReader lines(text);
+    for (std::string_view line; lines.next(line);) {
+        char* to = out.room(kSlack + line.size() + 2);
+        char* const start = to;
+        std::memcpy(to, short_prefix, kShortPrefix);
+        to += prefix_size;
+        if (line.size() <= kShortLine && static_cast<std::size_t>(text_end - line.data()) >= kShortLine)
+            std::memcpy(to, line.data(), kShortLine);
+        else
+            std::memcpy(to, line.data(), line.size());
+        to += line.size();
+        std::memcpy(to, eol, sizeof eol);
+        to += eol_size;
+        out.added(static_cast<std::size_t>(to - start));
+    }
+}
+
 WriteBehind::WriteBehind(Sink sink, std::string_view line_end)
     : eol_size_(line_end.size()), eol_{line_end[0], line_end.size() > 1 ? line_end[1] : '\0'},
-      work_([sink = std::move(sink)](Piece& piece) { sink(piece.bytes.get(), piece.size); }, kPieces) {
+      sink_(std::move(sink)), work_([this](Piece& piece) { write_out(piece); }, kPieces) {
     start_piece();
+}
+
+void WriteBehind::write_out(Piece& piece) {
+    // The piece's own bytes around the ones it holds in place, handed to the sink together.
+    parts_.clear();
+    std::size_t from = 0;
+    for (const Piece::Kept& k : piece.kept) {
+        parts_.emplace_back(piece.bytes.get() + from, k.at - from);
+        parts_.push_back(k.bytes);
+        from = k.at;
+    }
+    parts_.emplace_back(piece.bytes.get() + from, piece.size - from);
+    sink_(parts_);
+    // What the piece held in place may go now.
+    piece.kept.clear();
 }
 
 void WriteBehind::start_piece() {
     piece_ = &work_.next();
-    if (!piece_->bytes) piece_->bytes = std::make_unique<char[]>(kPiece + kSlack);
+    if (!piece_->bytes) piece_->bytes = std::make_unique_for_overwrite<char[]>(kPiece + kSlack);
     piece_->size = 0;
+    piece_->kept.clear();
+    piece_->kept_size = 0;
 }
 
 void WriteBehind::hand_over() {
-    if (piece_->size == 0) return;
+    if (piece_->size == 0 && piece_->kept.empty()) return;
     work_.added(piece_->size);
     start_piece();
+}
+
+void WriteBehind::write_kept(std::string_view shaped, std::shared_ptr<const void> keep) {
+    // A short text costs less to copy than to hold.
+    constexpr std::size_t kCopied = 256;
+    if (shaped.size() < kCopied || !keep) {
+        put(shaped);
+        return;
+    }
+    piece_->kept.push_back(Piece::Kept{piece_->size, shaped, std::move(keep)});
+    piece_->kept_size += shaped.size();
+    // A piece holds a bounded amount in place, so the pieces waiting hold little memory.
+    if (piece_->kept_size >= 4 * kPiece || piece_->kept.size() >= 4096) hand_over();
 }
 
 void WriteBehind::finish() {

@@ -2,20 +2,27 @@
 // Lines written out behind the caller: the caller hands over a line, or a text whose lines each get a
 // prefix; they are gathered into pieces, and a thread of its own hands each full piece to the sink, so that
 // the system's writing of one piece runs while the next is gathered.
+#include "core/base/byte_buffer.h"
 #include "core/base/work_behind.h"
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace ktb {
+
+// Appends to `out` each line of `text` (text_lines.h) after `prefix`, each with `line_end`: the bytes that
+// WriteBehind::write_lines() writes for them, made in one go where a caller hands them over whole.
+void append_lines(ByteBuffer& out, std::string_view prefix, std::string_view text, std::string_view line_end);
 
 class WriteBehind {
 public:
     // `sink` takes each piece of the output, in order, in the writing thread. What it throws ends the
     // writing, and reaches the caller from a later call or from finish().
-    using Sink = std::function<void(const char* data, std::size_t size)>;
+    using Sink = std::function<void(std::span<const std::string_view> parts)>;
     // Each line written ends with `line_end`, of one or two bytes: CR LF in a file, LF on a terminal.
     explicit WriteBehind(Sink sink, std::string_view line_end = "\r\n");
     // Stops the writing thread; what was not written yet is dropped.
@@ -27,13 +34,26 @@ public:
     void write_line(std::string_view line);
     // Each line of `text` (text_lines.h) after `prefix`, each with its line end.
     void write_lines(std::string_view prefix, std::string_view text);
+    // Bytes as they are: lines that append_lines() made with this writer's line end.
+    void write_shaped(std::string_view shaped) { put(shaped); }
+    // The same, not copied here: `keep` holds them in place until the writing thread has written them.
+    void write_kept(std::string_view shaped, std::shared_ptr<const void> keep);
+    std::string_view line_end() const { return {eol_, eol_size_}; }
     // Waits until everything is written; throws what the sink threw.
     void finish();
 
-    // What the writing thread takes: a piece of the output.
+    // What the writing thread takes: a piece of the output, its own bytes with others held in place
+    // between them.
     struct Piece {
+        struct Kept {
+            std::size_t at; // after this many of the piece's own bytes
+            std::string_view bytes;
+            std::shared_ptr<const void> keep;
+        };
         std::unique_ptr<char[]> bytes;
         std::size_t size = 0;
+        std::vector<Kept> kept;
+        std::size_t kept_size = 0;
     };
 
 private:
@@ -44,11 +64,15 @@ private:
     // Hands the piece being filled over to the writing thread, and starts the next one.
     void hand_over();
     void start_piece();
+    // In the writing thread: the piece's bytes in their order, gathered into pieces of the sink's size.
+    void write_out(Piece& piece);
 
     std::size_t eol_size_;
     char eol_[2];
     Piece* piece_ = nullptr; // the piece being filled
-    WorkBehind<Piece> work_; // last: its thread stops before the rest goes
+    Sink sink_;
+    std::vector<std::string_view> parts_; // the writing thread's alone
+    WorkBehind<Piece> work_;              // last: its thread stops before the rest goes
 };
 
 } // namespace ktb

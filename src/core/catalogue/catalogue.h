@@ -1,6 +1,7 @@
 #pragma once
 // The open catalogue file: the one connection to it, its prepared statements and its transactions. Everything
 // that reads or changes records goes through here.
+#include "core/base/byte_buffer.h"
 #include "core/catalogue/record.h"
 #include "core/catalogue/sqlite.h"
 #include "core/texts/localized_error.h"
@@ -23,10 +24,12 @@ inline constexpr std::int64_t kPageSize = 65536; // of a catalogue this program 
 using StoredRecord = std::array<sql::Value, kFieldCount>;
 
 // One record as a walk over a whole view sees it: its short fields and, when asked for, its contents as the
-// stored UTF-8 bytes.
+// stored UTF-8 bytes. The contents are valid during the visit, and after it for as long as a copy of `keep`
+// is held, when it is set.
 struct WalkedRecord {
     const Row& row;
     std::string_view contents;
+    std::shared_ptr<const void> keep;
 };
 
 class Catalogue {
@@ -101,8 +104,12 @@ public:
     // Calls `visit` for every record of a view, in the view's order, reading every contents in the same pass
     // when `with_contents` is set. `progress(done, total)` is told after each record.
     using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
+    // What the visit takes for a record's contents in place of the stored bytes, when a walk is given one:
+    // `shape(stored, out)` appends it to `out`. It runs in the thread that reads the contents, which may be
+    // a thread of the walk's own, so it touches nothing else.
+    using Shape = std::function<void(std::string_view stored, ByteBuffer& out)>;
     void walk(ViewKind kind, bool with_contents, const std::function<void(const WalkedRecord&)>& visit,
-              const Progress& progress = {});
+              const Progress& progress = {}, const Shape& shape = {});
     // Calls `visit` with the id and the contents, as the stored UTF-8 bytes, of every record that has any, in
     // storage order: one sweep of the contents alone, for a walk that knows its records already.
     // `progress(done, total)` is told after each, counted against the number of records.

@@ -1,6 +1,7 @@
 // The walks over every record of a view, and the bulk updates made in one of them.
 #include "core/catalogue/catalogue.h"
 
+#include "core/catalogue/contents_ahead.h"
 #include "core/catalogue/engine_error.h"
 #include "core/catalogue/in_view_order.h"
 #include "core/catalogue/view_rows.h"
@@ -93,9 +94,13 @@ std::vector<std::uint32_t> ranks_by_number(const std::vector<std::int64_t>& nums
 } // namespace
 
 void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void(const WalkedRecord&)>& visit,
-                     const Progress& progress) {
+                     const Progress& progress, const Shape& shape) {
     const sql::ReadTransaction snapshot(db_);
     const bool side_by_side = with_contents && kind != ViewKind::Single;
+    // Outside a change of its own, the contents are read ahead by a second connection from the start,
+    // while this one sorts and reads the records; inside one, or when that cannot start, they are read here.
+    const std::unique_ptr<ContentsAhead> ahead =
+        side_by_side && snapshot.own() ? ContentsAhead::start(db_, shape) : nullptr;
     // An ordered view's records are put back in its order from storage order; their count comes with them.
     std::optional<InViewOrder::Places> places;
     if (side_by_side && kind != ViewKind::FullUnordered) places = view_places(kind);
@@ -116,20 +121,35 @@ void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void
         // The records and their contents both come in id order in storage order: two sweeps side by side
         // read them, with no look-up of each record's contents, and an ordered view puts them back in its
         // order. Looking each one up in the view's order costs twice as much.
+        // Contents shaped here, when they are not read ahead, or read again for a record that waited.
+        ByteBuffer shaped;
+        const auto shaped_here = [&](std::string_view stored) {
+            if (!shape || stored.empty()) return stored;
+            shaped.clear();
+            shape(stored, shaped);
+            return shaped.view();
+        };
         std::optional<ContentsReader> reader;
         const InViewOrder::Lookup lookup = [&](std::int64_t id) {
             if (!reader) reader.emplace(*this);
-            return reader->read(id);
+            return shaped_here(reader->read(id));
         };
         std::optional<InViewOrder> in_order;
         if (places) in_order.emplace(std::move(*places), visit_counted, lookup);
+        std::optional<Prepared> dsc;
+        if (!ahead) dsc.emplace(*prepared("SELECT id, DSC FROM contents ORDER BY id"));
         auto st = prepared(storage_order_select(kind));
-        auto dsc = prepared("SELECT id, DSC FROM contents ORDER BY id");
         RisingIds record_ids(path_, "record"), contents_ids(path_, "contents");
         std::int64_t contents_id = 0;
+        std::string_view ahead_text;
+        std::shared_ptr<const void> ahead_keep;
         const auto step_contents = [&] {
-            if (!dsc->step()) return false;
-            contents_id = dsc->int64(0);
+            if (ahead) {
+                if (!ahead->next(contents_id, ahead_text, ahead_keep)) return false;
+            } else {
+                if (!(*dsc)->step()) return false;
+                contents_id = (*dsc)->int64(0);
+            }
             return contents_ids.next(contents_id);
         };
         bool more = step_contents();
@@ -138,12 +158,16 @@ void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void
             record_ids.next(row.id);
             while (more && contents_id < row.id)
                 more = step_contents();
-            const std::string_view contents =
-                more && contents_id == row.id ? dsc->text(1) : std::string_view();
+            std::string_view contents;
+            std::shared_ptr<const void> keep;
+            if (more && contents_id == row.id) {
+                contents = ahead ? ahead_text : shaped_here((*dsc)->text(1));
+                if (ahead) keep = ahead_keep;
+            }
             if (in_order)
-                in_order->add(row, contents);
+                in_order->add(row, contents, keep);
             else
-                visit_counted(WalkedRecord{row, contents});
+                visit_counted(WalkedRecord{row, contents, std::move(keep)});
         }
         // The contents beyond the last record are swept too: an id out of order there means a record above
         // was paired with none.
@@ -155,7 +179,7 @@ void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void
     auto st = prepared(rows::view_select(kind));
     while (st->step()) {
         rows::read_row(*st, row);
-        visit_counted(WalkedRecord{row, std::string_view()});
+        visit_counted(WalkedRecord{row, std::string_view(), nullptr});
     }
 }
 

@@ -30,13 +30,13 @@ InViewOrder::InViewOrder(Places by_id, const Visit& visit, const Lookup& lookup,
     : by_id_(std::move(by_id)), slot_at_(by_id_.size(), kNone), visit_(visit), lookup_(lookup),
       copy_bound_(copy_bound) {}
 
-void InViewOrder::add(const Row& row, std::string_view contents) {
+void InViewOrder::add(const Row& row, std::string_view contents, const std::shared_ptr<const void>& keep) {
     while (seen_ < by_id_.size() && by_id_[seen_].first < row.id)
         ++seen_;
     if (seen_ == by_id_.size() || by_id_[seen_].first != row.id) return;
     const std::uint32_t place = by_id_[seen_++].second;
     if (place == next_) {
-        visit_(WalkedRecord{row, contents});
+        visit_(WalkedRecord{row, contents, keep});
         ++next_;
         visit_due();
         return;
@@ -56,7 +56,9 @@ void InViewOrder::add(const Row& row, std::string_view contents) {
     w.row = row;
     w.row.bas = copy_into(std::move(bas), row.bas);
     w.row.cat = copy_into(std::move(cat), row.cat);
-    w.copied = copied_bytes_ + contents.size() <= copy_bound_;
+    w.keep = keep;
+    w.kept = contents;
+    w.copied = !keep && copied_bytes_ + contents.size() <= copy_bound_;
     if (w.copied) {
         w.contents.assign(contents);
         copied_bytes_ += contents.size();
@@ -66,7 +68,12 @@ void InViewOrder::add(const Row& row, std::string_view contents) {
 
 void InViewOrder::visit_waiting(std::uint32_t slot) {
     Waiting& w = slots_[slot];
-    visit_(WalkedRecord{w.row, w.copied ? std::string_view(w.contents) : lookup_(w.row.id)});
+    if (w.keep) {
+        visit_(WalkedRecord{w.row, w.kept, std::move(w.keep)});
+        w.keep.reset();
+    } else {
+        visit_(WalkedRecord{w.row, w.copied ? std::string_view(w.contents) : lookup_(w.row.id), nullptr});
+    }
     if (w.copied) copied_bytes_ -= w.contents.size();
     // A copy of a long contents does not keep its memory once its record is visited.
     if (w.contents.capacity() > 64 * 1024) std::string().swap(w.contents);

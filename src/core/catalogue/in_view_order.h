@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,9 @@ public:
     InViewOrder(Places by_id, const Visit& visit, const Lookup& lookup, std::size_t copy_bound = kCopyBound);
 
     // The next record in storage order (ids rising); it is visited now if it is due, kept until then
-    // otherwise. A record that is not in the view is passed over.
-    void add(const Row& row, std::string_view contents);
+    // otherwise, holding `keep` rather than a copy of the contents when it is given (WalkedRecord). A record
+    // that is not in the view is passed over.
+    void add(const Row& row, std::string_view contents, const std::shared_ptr<const void>& keep = {});
     // Visits the records still waiting, in the view's order, passing over any that never came.
     void finish();
 
@@ -38,6 +40,8 @@ private:
         Row row;
         std::string contents;
         bool copied = false;
+        std::string_view kept; // the contents `keep` holds in place, when set
+        std::shared_ptr<const void> keep;
     };
     static constexpr std::uint32_t kNone = UINT32_MAX;
     void visit_waiting(std::uint32_t slot);

@@ -110,11 +110,14 @@ void Database::exec(const char* sql) {
     if (rc != SQLITE_OK) fail(rc);
 }
 
+bool Database::has_moved() const {
+    int moved = 0;
+    return db_ && sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+}
+
 void Database::require_in_place() const {
     // The engine itself notices only when it comes to write, and then says the file is read-only.
-    int moved = 0;
-    if (db_ && sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
-        fail(SQLITE_READONLY_DBMOVED);
+    if (has_moved()) fail(SQLITE_READONLY_DBMOVED);
 }
 
 Statement Database::prepare(const char* sql) {

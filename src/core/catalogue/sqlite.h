@@ -50,6 +50,8 @@ public:
     // Raises an engine error when the file was deleted, moved or replaced since it was opened: the connection
     // would go on reading the old file and refuse, as read-only, to write it.
     void require_in_place() const;
+    // True when the file was deleted, moved or replaced since it was opened.
+    bool has_moved() const;
     // Raises the engine error that SQLite's result code `rc` stands for.
     [[noreturn]] void fail(int rc) const;
 
@@ -114,6 +116,8 @@ public:
     ~ReadTransaction();
     ReadTransaction(const ReadTransaction&) = delete;
     ReadTransaction& operator=(const ReadTransaction&) = delete;
+    // True when it began the transaction: no change of this connection waits uncommitted in it.
+    bool own() const { return own_; }
 
 private:
     Database& db_;

@@ -1,6 +1,7 @@
 #include "core/listings/listing_text.h"
 
 #include "core/base/text_device.h"
+#include "core/base/write_behind.h"
 #include "core/texts/messages.h"
 
 #include <algorithm>
@@ -97,6 +98,17 @@ char* put_text(char* out, const QString& text, int width) {
 
 } // namespace
 
+ListingWriter::ListingWriter(TextDevice& out, ListingKind kind)
+    : out_(out), kind_(kind), shaped_(kind == ListingKind::Detailed && !out.line_end().empty()) {}
+
+Catalogue::Shape ListingWriter::contents_shape() const {
+    if (!shaped_) return {};
+    // The device's line end is copied: the shape may run in another thread.
+    return [eol = std::string(out_.line_end())](std::string_view stored, ByteBuffer& out) {
+        append_lines(out, "\t", stored, eol);
+    };
+}
+
 void ListingWriter::begin(const QString& title, const QString& header) {
     out_.write_line(title);
     out_.write_line(std::string_view());
@@ -105,7 +117,7 @@ void ListingWriter::begin(const QString& title, const QString& header) {
     out_.write_line(std::string_view());
 }
 
-void ListingWriter::add(const Row& row, std::string_view contents) {
+void ListingWriter::add(const Row& row, std::string_view contents, const std::shared_ptr<const void>& keep) {
     // A field that is empty, or that another tool filled with something other than a number, counts as 0.
     const std::int64_t cap = row.cap.value_or(0);
     const std::int64_t dsp = row.dsp.value_or(0);
@@ -119,7 +131,10 @@ void ListingWriter::add(const Row& row, std::string_view contents) {
     p = put_number(p, dsp, kSumWidth);
     out_.write_line(std::string_view(line, static_cast<std::size_t>(p - line)));
     if (kind_ == ListingKind::Detailed && !contents.empty()) {
-        out_.write_lines("\t", contents);
+        if (shaped_)
+            out_.write_shaped(contents, keep);
+        else
+            out_.write_lines("\t", contents);
         out_.write_line(std::string_view());
     }
     ++count_;
@@ -147,8 +162,9 @@ void write_listing(TextDevice& out, ListingKind kind, const QString& title, cons
     ListingWriter writer(out, kind);
     writer.begin(title, header);
     catalogue.walk(
-        view, kind == ListingKind::Detailed, [&](const WalkedRecord& r) { writer.add(r.row, r.contents); },
-        progress);
+        view, kind == ListingKind::Detailed,
+        [&](const WalkedRecord& r) { writer.add(r.row, r.contents, r.keep); }, progress,
+        writer.contents_shape());
     writer.finish();
 }
 

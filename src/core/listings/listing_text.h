@@ -16,7 +16,7 @@ enum class ListingKind : int { General = 0, Detailed = 1 };
 
 class ListingWriter {
 public:
-    ListingWriter(TextDevice& out, ListingKind kind) : out_(out), kind_(kind) {}
+    ListingWriter(TextDevice& out, ListingKind kind);
 
     // The catalogue's name (its folder and its name without extension), two empty lines, the header and an
     // empty line.
@@ -24,7 +24,11 @@ public:
     // The record line: number, files and file types in the header's columns, capacity before a TAB and
     // available after it; widths count characters, and a number wider than its column takes what it needs.
     // In a detailed listing each contents line follows after a TAB and, if there was one, an empty line.
-    void add(const Row& row, std::string_view contents);
+    // The contents are given as contents_shape() made them, when it is not empty; `keep` as a walk gives it.
+    void add(const Row& row, std::string_view contents, const std::shared_ptr<const void>& keep = {});
+    // How a walk hands the contents to add() already as the lines it writes, on a device that takes its
+    // bytes as they come; nothing otherwise.
+    Catalogue::Shape contents_shape() const;
     // An empty line and the totals line: the record count, asterisks under files and file types, the sums.
     void finish();
 
@@ -34,6 +38,7 @@ public:
 private:
     TextDevice& out_;
     ListingKind kind_;
+    bool shaped_; // add() takes the contents shaped
     std::int64_t count_ = 0;
     Sum cap_ = 0, dsp_ = 0;
 };

@@ -139,7 +139,7 @@ void write_cfg(const QString& cfg_file, const Settings& s) {
                QByteArray::number(e.cfg_round) + "\r\n";
     }
     ReplacingFile f(native_path(cfg_file), cfg_file);
-    f.write(out.constData(), static_cast<std::size_t>(out.size()));
+    f.write(std::string_view(out.constData(), static_cast<std::size_t>(out.size())));
     // The settings are all the program keeps of its own: on the disk before they replace the old ones.
     f.commit(true);
 }

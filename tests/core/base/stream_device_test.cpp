@@ -1,6 +1,8 @@
 // A stream as a text device: the line ends asked for, whatever ends the lines handed to it, and a failure
 // that names the stream.
 #include "core/base/stream_device.h"
+#include "core/base/write_behind.h"
+#include "core/base/write_parts.h"
 #include "core/texts/localized_error.h"
 #include "support/fixtures.h"
 
@@ -8,7 +10,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -61,7 +65,7 @@ std::string written(const TempDir& dir, const std::string& eol,
     return f.readAll().toStdString();
 }
 
-TEST(StreamDevice, ContentsEndedByCrLfAreWrittenLineByLine) {
+TEST(StreamDevice, ContentsAreWrittenLineByLineHoweverTheyAreHandedOver) {
     TempDir dir;
     // Texts whose lines all end in CR LF, but for the last, placed across the sixteen bytes the writer looks
     // at together; then the same with one line end of another kind somewhere.
@@ -87,18 +91,54 @@ TEST(StreamDevice, ContentsEndedByCrLfAreWrittenLineByLine) {
     for (int i = 0; i < 30000; ++i)
         large += "folder\\file" + std::to_string(i) + ".dat\r\n";
     texts.push_back(large);
-    for (const std::string& text : texts) {
-        std::string want_lines;
-        for_each_line(text, [&](std::string_view line) { want_lines += "\t" + std::string(line) + "\n"; });
-        const std::string got = written(dir, "\n", [&](StreamDevice& out) {
-            out.write_line(std::string_view("head"));
-            out.write_lines("\t", text);
-            out.write_lines("\t", text);
-            out.write_line(std::string_view("end"));
-        });
-        EXPECT_EQ(got, "head\n" + want_lines + want_lines + "end\n")
-            << QByteArray::fromStdString(text).toHex().toStdString();
+    // Each written line by line, and made whole beforehand and handed over as it is, copied or held in place.
+    for (const std::string eol : {"\n", "\r\n"}) {
+        for (const std::string& text : texts) {
+            std::string want_lines;
+            for_each_line(text, [&](std::string_view line) { want_lines += "\t" + std::string(line) + eol; });
+            ByteBuffer shaped;
+            append_lines(shaped, "\t", text, eol);
+            const auto held = std::make_shared<std::string>(shaped.view());
+            const std::string got = written(dir, eol, [&](StreamDevice& out) {
+                out.write_line(std::string_view("head"));
+                out.write_lines("\t", text);
+                out.write_lines("\t", text);
+                out.write_shaped(shaped.view(), nullptr);
+                out.write_shaped(*held, held);
+                out.write_line(std::string_view("end"));
+            });
+            EXPECT_EQ(got, "head" + eol + want_lines + want_lines + want_lines + want_lines + "end" + eol)
+                << (eol.size() == 1 ? "LF " : "CR LF ")
+                << QByteArray::fromStdString(text).toHex().toStdString();
+        }
     }
+}
+
+TEST(StreamDevice, PartsAreWrittenWholeThroughShortWrites) {
+    // More parts than one call takes, empty ones and ones larger than a pipe holds, which the system then
+    // writes in part.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i)
+        texts.push_back(i % 7 == 0 ? std::string()
+                                   : std::string(i % 500 == 1 ? 200000 : i % 13, char('a' + i % 26)));
+    const std::vector<std::string_view> parts(texts.begin(), texts.end());
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::string got;
+    std::thread reader([&] {
+        char buf[4096];
+        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+            got.append(buf, static_cast<std::size_t>(n));
+    });
+    EXPECT_EQ(write_parts(fds[1], parts), 0);
+    ::close(fds[1]);
+    reader.join();
+    ::close(fds[0]);
+    std::string want;
+    for (const std::string& t : texts)
+        want += t;
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
 }
 
 TEST(StreamDevice, AStreamThatCannotBeWrittenIsNamedInTheError) {

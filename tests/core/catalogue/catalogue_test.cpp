@@ -1,3 +1,4 @@
+#include "core/base/native_path.h"
 #include "core/catalogue/engine_error.h"
 #include "core/catalogue/open_catalogue.h"
 #include "support/fixtures.h"
@@ -429,6 +430,95 @@ TEST(Catalogue, AWalkWithContentsKeepsTheViewsOrderHoweverTheNumbersLie) {
                    "UPDATE record SET NUM = 'n' || id WHERE id IN (7, 200);"
                    "UPDATE record SET NUM = 2.5 WHERE id = 9;");
     walks_agree("empty, text and real numbers among them");
+}
+
+// Thousands of records, numbered a little out of their storage order, most with a few contents lines: enough
+// for a walk's contents to come in many pieces.
+std::vector<RecordSpec> many_records() {
+    std::mt19937 rng(5);
+    std::vector<RecordSpec> records;
+    for (int i = 0; i < 6000; ++i) {
+        QString dsc;
+        for (int k = 0; i % 5 != 0 && k < 1 + i % 7; ++k)
+            dsc += QStringLiteral("docs\\file%1_%2.txt\r\n").arg(i).arg(k);
+        records.push_back(rec(i + static_cast<int>(rng() % 50), QString::number(i), {}, dsc, i % 2));
+    }
+    return records;
+}
+
+TEST(Catalogue, AWalkGivesTheSameContentsReadAheadAsInsideAChange) {
+    TempDir dir;
+    const QString path = dir.file("many.db");
+    make_catalogue(path, many_records());
+    auto cat = Catalogue::open(path);
+    const Catalogue::Shape shape = [](std::string_view stored, ByteBuffer& out) {
+        out.append("<");
+        out.append(stored);
+        out.append(">");
+    };
+    struct Seen {
+        std::int64_t id;
+        std::string copy;
+        std::string_view contents;
+        std::shared_ptr<const void> keep;
+    };
+    const auto walk = [&](std::vector<Seen>& seen) {
+        cat->walk(
+            ViewKind::FullOrdered, true,
+            [&](const WalkedRecord& r) {
+                seen.push_back(Seen{r.row.id, std::string(r.contents), r.contents, r.keep});
+            },
+            {}, shape);
+    };
+    // Outside a change the contents are read ahead, on a connection of their own; another program's change
+    // that is not committed yet is seen by neither reader.
+    std::vector<Seen> ahead;
+    {
+        sql::Database other(native_path(path).toStdString(), sql::Database::Mode::ReadWrite);
+        other.exec("BEGIN IMMEDIATE; UPDATE contents SET DSC = 'changed'; UPDATE record SET BAS = 'changed'");
+        walk(ahead);
+    }
+    // Inside a change of its own, the walk reads them itself.
+    std::vector<Seen> inside;
+    {
+        sql::Transaction tx(cat->db());
+        walk(inside);
+    }
+    ASSERT_EQ(ahead.size(), 6000u);
+    ASSERT_EQ(inside.size(), ahead.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < ahead.size(); ++i) {
+        ASSERT_EQ(ahead[i].id, inside[i].id) << i;
+        const QByteArray stored = cat->contents(ahead[i].id).toUtf8();
+        const std::string want = stored.isEmpty() ? std::string() : "<" + stored.toStdString() + ">";
+        EXPECT_EQ(ahead[i].copy, want) << i;
+        EXPECT_EQ(inside[i].copy, want) << i;
+        // What the walk lent stays in place for as long as it is held, after the walk too.
+        if (ahead[i].keep) {
+            ++kept;
+            EXPECT_EQ(ahead[i].contents, want) << i;
+        }
+    }
+    EXPECT_GT(kept, 0u);
+}
+
+TEST(Catalogue, AWalkStoppedPartWayLeavesTheFileToOthers) {
+    TempDir dir;
+    const QString path = dir.file("many.db");
+    make_catalogue(path, many_records());
+    auto cat = Catalogue::open(path);
+    for (const ViewKind kind : {ViewKind::FullOrdered, ViewKind::FullUnordered}) {
+        int visited = 0;
+        EXPECT_THROW(cat->walk(kind, true,
+                               [&](const WalkedRecord&) {
+                                   if (++visited == 10) throw std::runtime_error("stopped");
+                               }),
+                     std::runtime_error);
+        // Nothing of the walk holds the file any more: another program writes at once.
+        sql::Database other(native_path(path).toStdString(), sql::Database::Mode::ReadWrite,
+                            sql::Patience{0});
+        EXPECT_NO_THROW(other.exec("UPDATE record SET SEL = 1 - SEL")) << static_cast<int>(kind);
+    }
 }
 
 TEST(Catalogue, AWalkOverIdsOutOfOrderStopsAsDamagedAndChangesNothing) {
