@@ -6,11 +6,12 @@ namespace ktb {
 
 namespace {
 
-// A batch goes to the walk once it holds this much text or this many rows; a few may wait. Small batches
-// keep few pages in use, whose first touch costs more than the copying into them.
+// A batch goes to the walk once it holds this much text or this many rows. Enough may wait for the reading
+// to go on while the walk puts its records in the view's order before it takes any; not so many that the
+// first touch of their memory costs more than the waiting would.
 constexpr std::size_t kBatchBytes = 256 << 10;
 constexpr std::size_t kBatchRows = 4096;
-constexpr std::size_t kQueued = 4;
+constexpr std::size_t kQueued = 32;
 // Beyond this many batches held at once, rows are no longer lent to be kept: a walk whose records come far
 // from their view's order would otherwise hold a batch for each.
 constexpr std::size_t kLent = 64;
