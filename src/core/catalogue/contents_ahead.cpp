@@ -14,7 +14,7 @@ constexpr std::size_t kBatchRows = 4096;
 constexpr std::size_t kQueued = 32;
 // Beyond this many batches held at once, rows are no longer lent to be kept: a walk whose records come far
 // from their view's order would otherwise hold a batch for each.
-constexpr std::size_t kLent = 64;
+constexpr std::size_t kLent = 96;
 
 } // namespace
 
@@ -40,10 +40,10 @@ void ContentsAhead::Spare::give_back(Batch* batch) {
 }
 
 std::unique_ptr<ContentsAhead> ContentsAhead::start(sql::Database& first, const Catalogue::Shape& shape) {
+    // The first connection reads first: its read lock then holds until its transaction ends, and no writer
+    // can commit before the second one has taken its own. A file it cannot read fails the walk here.
+    const std::int64_t schema = first.pragmaInt("schema_version");
     try {
-        // The first connection reads first: its read lock then holds until its transaction ends, and no
-        // writer can commit before the second one has taken its own.
-        const std::int64_t schema = first.pragmaInt("schema_version");
         std::unique_ptr<ContentsAhead> ahead(new ContentsAhead(sql::Database(), shape));
         // It never waits for a lock: a writer waiting for the file would wait for the first connection,
         // which waits for the walk.
