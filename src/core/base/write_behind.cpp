@@ -91,23 +91,57 @@ bool copy_crlf_mapped(char* out, const char* in, std::size_t size, char cr_to, c
     return check.wrong == 0;
 }
 
+// Each line of `text` after the one-byte `prefix` and with the one-byte line end `eol`, at `out`, which has
+// room for the text and two bytes more: a text keeps its length, each CR becoming the line end and each LF
+// the next line's prefix, in one pass over it. The bytes written; none when a line ends other than in CR LF.
+std::size_t put_crlf_lines(char* out, char prefix, std::string_view text, char eol) {
+    out[0] = prefix;
+    if (!copy_crlf_mapped(out + 1, text.data(), text.size(), eol, prefix)) return 0;
+    // The prefix that the last CR LF put after the text begins no line; a text whose last line has no line
+    // end gets one.
+    std::size_t written = 1 + text.size();
+    if (text.ends_with("\r\n"))
+        --written;
+    else if (text.back() != '\r')
+        out[written++] = eol;
+    return written;
+}
+
+// A line of a text that ends at `text_end`, after a prefix of at most kShortPrefix bytes and with a line end
+// of at most two, at `out`, which has kSlack bytes of room beyond them; returns where it ends. Most lines are
+// short: each goes in with copies of fixed sizes, which cost no call, and what follows writes over the bytes
+// copied past a line's end, which the text holds too.
+struct ShortCopies {
+    char prefix[kShortPrefix] = {};
+    std::size_t prefix_size;
+    char eol[2];
+    std::size_t eol_size;
+    ShortCopies(std::string_view prefix_text, std::string_view line_end)
+        : prefix_size(prefix_text.size()), eol{line_end[0], line_end.size() > 1 ? line_end[1] : '\0'},
+          eol_size(line_end.size()) {
+        std::memcpy(prefix, prefix_text.data(), prefix_size);
+    }
+    char* put(char* out, std::string_view line, const char* text_end) const {
+        std::memcpy(out, prefix, kShortPrefix);
+        out += prefix_size;
+        if (line.size() <= kShortLine && static_cast<std::size_t>(text_end - line.data()) >= kShortLine)
+            std::memcpy(out, line.data(), kShortLine);
+        else
+            std::memcpy(out, line.data(), line.size());
+        out += line.size();
+        std::memcpy(out, eol, sizeof eol);
+        return out + eol_size;
+    }
+};
+
 } // namespace
 
 void append_lines(ByteBuffer& out, std::string_view prefix, std::string_view text,
                   std::string_view line_end) {
     if (text.empty()) return;
-    // Lines that all end in CR LF keep their length under a prefix and a line end of one byte each, as in
-    // write_crlf_lines().
     if (prefix.size() == 1 && line_end.size() == 1) {
-        char* const to = out.room(text.size() + 2);
-        to[0] = prefix[0];
-        if (copy_crlf_mapped(to + 1, text.data(), text.size(), line_end[0], prefix[0])) {
-            std::size_t written = 1 + text.size();
-            if (text.ends_with("\r\n"))
-                --written;
-            else if (text.back() != '\r')
-                to[written++] = line_end[0];
-            out.added(written);
+        if (const std::size_t n = put_crlf_lines(out.room(text.size() + 2), prefix[0], text, line_end[0])) {
+            out.added(n);
             return;
         }
     }
@@ -119,27 +153,12 @@ void append_lines(ByteBuffer& out, std::string_view prefix, std::string_view tex
         });
         return;
     }
-    // Most lines are short: each goes in with copies of fixed sizes, which cost no call, into room asked
-    // for beyond them; what follows writes over the bytes copied past a line's end.
+    const ShortCopies copies(prefix, line_end);
     const char* const text_end = text.data() + text.size();
-    const std::size_t prefix_size = prefix.size(), eol_size = line_end.size();
-    char short_prefix[kShortPrefix] = {};
-    std::memcpy(short_prefix, prefix.data(), prefix_size);
-    const char eol[2] = {line_end[0], eol_size > 1 ? line_end[1] : '\0'};
     LineReader lines(text);
     for (std::string_view line; lines.next(line);) {
-        char* to = out.room(kSlack + line.size() + 2);
-        char* const start = to;
-        std::memcpy(to, short_prefix, kShortPrefix);
-        to += prefix_size;
-        if (line.size() <= kShortLine && static_cast<std::size_t>(text_end - line.data()) >= kShortLine)
-            std::memcpy(to, line.data(), kShortLine);
-        else
-            std::memcpy(to, line.data(), line.size());
-        to += line.size();
-        std::memcpy(to, eol, sizeof eol);
-        to += eol_size;
-        out.added(static_cast<std::size_t>(to - start));
+        char* const to = out.room(kSlack + line.size() + 2);
+        out.added(static_cast<std::size_t>(copies.put(to, line, text_end) - to));
     }
 }
 
@@ -212,23 +231,13 @@ void WriteBehind::write_line(std::string_view line) {
 }
 
 bool WriteBehind::write_crlf_lines(char prefix, std::string_view text) {
-    const std::size_t size = text.size();
     // The prefix, the text, and a line end for a last line without one.
-    const std::size_t room = size + 2;
+    const std::size_t room = text.size() + 2;
     if (room + kSlack > kPiece) return false;
     if (kPiece - piece_->size < room + kSlack) hand_over();
-    char* const out = piece_->bytes.get() + piece_->size;
-    out[0] = prefix;
-    if (!copy_crlf_mapped(out + 1, text.data(), size, eol_[0], prefix)) return false;
-    // The prefix that the last CR LF put after the text begins no line; a text whose last line has no line
-    // end gets one.
-    std::size_t written = 1 + size;
-    if (text.ends_with("\r\n"))
-        --written;
-    else if (text.back() != '\r')
-        out[written++] = eol_[0];
+    const std::size_t written = put_crlf_lines(piece_->bytes.get() + piece_->size, prefix, text, eol_[0]);
     piece_->size += written;
-    return true;
+    return written != 0;
 }
 
 void WriteBehind::write_lines(std::string_view prefix, std::string_view text) {
@@ -243,18 +252,14 @@ void WriteBehind::write_lines(std::string_view prefix, std::string_view text) {
         });
         return;
     }
-    // Most lines are short: each goes in with copies of fixed sizes, which cost no call. The loop keeps its
-    // state in locals, which the copies through `out` cannot touch.
+    // The loop keeps its state in locals, which the copies through `out` cannot touch.
+    const ShortCopies copies(prefix, std::string_view(eol_, eol_size_));
     const char* const text_end = text.data() + text.size();
-    const std::size_t prefix_size = prefix.size();
-    const std::size_t eol_size = eol_size_;
-    char short_prefix[kShortPrefix] = {};
-    std::memcpy(short_prefix, prefix.data(), prefix_size);
     char* piece = piece_->bytes.get();
     char* out = piece + piece_->size;
     LineReader lines(text);
     for (std::string_view line; lines.next(line);) {
-        const std::size_t size = prefix_size + line.size() + eol_size;
+        const std::size_t size = prefix.size() + line.size() + eol_size_;
         if (static_cast<std::size_t>(piece + kPiece - out) < size + kSlack) {
             piece_->size = static_cast<std::size_t>(out - piece);
             if (size + kSlack > kPiece) {
@@ -267,17 +272,7 @@ void WriteBehind::write_lines(std::string_view prefix, std::string_view text) {
             out = piece + piece_->size;
             if (size + kSlack > kPiece) continue;
         }
-        std::memcpy(out, short_prefix, kShortPrefix);
-        out += prefix_size;
-        // A short line is copied with the bytes after it, which the text holds too, and which what follows
-        // writes over.
-        if (line.size() <= kShortLine && static_cast<std::size_t>(text_end - line.data()) >= kShortLine)
-            std::memcpy(out, line.data(), kShortLine);
-        else
-            std::memcpy(out, line.data(), line.size());
-        out += line.size();
-        std::memcpy(out, eol_, sizeof eol_);
-        out += eol_size;
+        out = copies.put(out, line, text_end);
     }
     piece_->size = static_cast<std::size_t>(out - piece);
 }
