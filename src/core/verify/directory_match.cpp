@@ -94,6 +94,16 @@ std::uint64_t name_hash(std::string_view lower) {
     return window_hash(window_at(bytes), size);
 }
 
+// A key that orders texts as their bytes do, as far as their first eight bytes tell: those bytes, the first
+// the highest, zeros after a shorter text. Two texts with the same key are told apart by the texts.
+std::uint64_t text_key(std::string_view text) {
+    std::uint64_t key = 0;
+    const std::size_t size = std::min<std::size_t>(text.size(), 8);
+    for (std::size_t i = 0; i < size; ++i)
+        key |= std::uint64_t{static_cast<unsigned char>(text[i])} << (56 - 8 * i);
+    return key;
+}
+
 bool equal_folded(std::string_view text, const std::string& lower) {
     return text.size() == lower.size() &&
            std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
@@ -214,54 +224,72 @@ VerifyLists DirectoryMatch::lists(const std::function<std::string(std::size_t pl
 VerifyLists
 DirectoryMatch::sorted_lists(const std::function<std::string(std::size_t place)>& number_at) const {
     // Each name found with the " - " that follows it in its entries, in text order.
-    std::vector<std::uint32_t> found;
-    std::vector<std::string> heads(names_.size());
-    for (std::uint32_t name = 0; name < names_.size(); ++name) {
-        if (!named_[name]) continue;
-        found.push_back(name);
-        heads[name] = names_[name] + " - ";
-    }
-    std::sort(found.begin(), found.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return heads[a] < heads[b]; });
+    std::vector<std::pair<std::string, std::uint32_t>> heads;
+    for (std::uint32_t name = 0; name < names_.size(); ++name)
+        if (named_[name]) heads.emplace_back(names_[name] + " - ", name);
+    std::sort(heads.begin(), heads.end());
     // Entries of two names compare as their heads do, unless one head begins another ("a - " and "a - b - "):
     // then the numbers decide between them, and only a sort of the whole texts tells the order.
-    for (std::size_t i = 1; i < found.size(); ++i) {
-        if (heads[found[i]].starts_with(heads[found[i - 1]])) {
+    for (std::size_t i = 1; i < heads.size(); ++i) {
+        if (heads[i].first.starts_with(heads[i - 1].first)) {
             VerifyLists out = lists(number_at);
             sort_as_text(out.match);
             return out;
         }
     }
     std::vector<std::uint32_t> rank(names_.size());
-    for (std::uint32_t i = 0; i < found.size(); ++i)
-        rank[found[i]] = i;
+    for (std::uint32_t i = 0; i < heads.size(); ++i)
+        rank[heads[i].second] = i;
 
-    // The records that name each file, name after name: a counting sort of the lines found.
+    // Each record's number, once, with a key that sorts as its text does: its first eight bytes.
     std::vector<std::string> numbers(records_.size());
-    std::vector<std::size_t> first(found.size() + 1, 0);
+    std::vector<std::uint64_t> keys(records_.size());
+    // Where the lines of each name end among the lines found, counted over the records.
+    std::vector<std::size_t> end(heads.size(), 0);
+    std::size_t entries = 0;
     for (std::size_t r = 0; r < records_.size(); ++r) {
         numbers[r] = number_at(records_[r].place);
-        for (std::size_t h = records_[r].first_hit; h < records_[r].end_hit; ++h)
-            ++first[rank[hits_[h]] + 1];
+        keys[r] = text_key(numbers[r]);
+        for (std::size_t h = records_[r].first_hit; h < records_[r].end_hit; ++h) {
+            ++end[rank[hits_[h]]];
+            entries += count_[hits_[h]];
+        }
     }
-    for (std::size_t i = 1; i < first.size(); ++i)
-        first[i] += first[i - 1];
-    std::vector<std::uint32_t> by_name(hits_.size());
-    std::vector<std::size_t> next(first.begin(), first.end() - 1);
-    for (std::size_t r = 0; r < records_.size(); ++r)
-        for (std::size_t h = records_[r].first_hit; h < records_[r].end_hit; ++h)
-            by_name[next[rank[hits_[h]]]++] = static_cast<std::uint32_t>(r);
+    for (std::size_t i = 1; i < end.size(); ++i)
+        end[i] += end[i - 1];
+    // The records that name each file, name after name: a counting sort of the lines found, placed from the
+    // back, so that each name's part of it ends up where it begins.
+    struct Line {
+        std::uint64_t key;
+        std::uint32_t record;
+    };
+    std::vector<Line> by_name(hits_.size());
+    for (std::size_t r = records_.size(); r-- > 0;)
+        for (std::size_t h = records_[r].end_hit; h-- > records_[r].first_hit;)
+            by_name[--end[rank[hits_[h]]]] = Line{keys[r], static_cast<std::uint32_t>(r)};
+    end.push_back(by_name.size()); // each name's part now begins at end[i] and ends at end[i + 1]
 
     VerifyLists out;
     out.fail = not_found();
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        const auto from = by_name.begin() + static_cast<std::ptrdiff_t>(first[i]);
-        const auto to = by_name.begin() + static_cast<std::ptrdiff_t>(first[i + 1]);
-        std::sort(from, to, [&](std::uint32_t a, std::uint32_t b) { return numbers[a] < numbers[b]; });
-        const std::string& head = heads[found[i]];
-        for (auto r = from; r != to; ++r)
-            for (std::uint32_t n = 0; n < count_[found[i]]; ++n)
-                out.match.push_back(head + numbers[*r]);
+    out.match.reserve(entries);
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+        const auto from = by_name.begin() + static_cast<std::ptrdiff_t>(end[i]);
+        const auto to = by_name.begin() + static_cast<std::ptrdiff_t>(end[i + 1]);
+        std::sort(from, to, [&](const Line& a, const Line& b) {
+            return a.key != b.key ? a.key < b.key : numbers[a.record] < numbers[b.record];
+        });
+        const std::string& head = heads[i].first;
+        const std::uint32_t copies = count_[heads[i].second];
+        for (auto line = from; line != to; ++line) {
+            const std::string& number = numbers[line->record];
+            std::string entry;
+            entry.reserve(head.size() + number.size());
+            entry.append(head).append(number);
+            // A file whose name another file of the folder shares but for case is matched once for each.
+            for (std::uint32_t n = 1; n < copies; ++n)
+                out.match.push_back(entry);
+            out.match.push_back(std::move(entry));
+        }
     }
     return out;
 }

@@ -234,6 +234,22 @@ TEST(DirectoryMatch, GivesWhatThePlainComparisonGivesOnRandomData) {
     }
 }
 
+// The found lines of a name are sorted by the record's number as text, also where the numbers agree in their
+// first eight bytes or are no numbers at all.
+TEST(DirectoryMatch, SortsTheLinesOfANameByTheNumbersText) {
+    const Texts numbers = {"123456789", "12345678", "1234567810", "12345679", "9",  "10",
+                           "",          "x",        "123456789",  "1234567",  "-1", "12345678\xc3\xa9"};
+    std::vector<Disk> view;
+    for (const std::string& n : numbers)
+        view.push_back({n, "a.txt\r\nb\\a.txt\r\nc.txt\r\n"});
+    view.push_back({"5", "c.txt\r\n"});
+    const VerifyLists sorted = matched({"A.TXT", "c.txt", "a.txt"}, view, {}, true);
+    VerifyLists want = matched({"A.TXT", "c.txt", "a.txt"}, view);
+    sort_as_text(want.match);
+    EXPECT_EQ(sorted, want);
+    EXPECT_EQ(sorted.match.size(), 4 * numbers.size() + numbers.size() + 1);
+}
+
 TEST(SortAsText, OrdersByCharacterCodes) {
     Texts texts = {"x - 9", "x - 10", "b - 1", "a.txt - 2", "\xc3\xa9t\xc3\xa9 - 1", "a - 1", "x - 100"};
     sort_as_text(texts);
