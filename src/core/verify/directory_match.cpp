@@ -8,7 +8,7 @@
 #include <bit>
 #include <cstring>
 #include <numeric>
-#ifdef __SSE2__
+#if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -28,7 +28,7 @@ struct Window {
 // The window of the sixteen bytes at `p`.
 Window window_at(const char* p) {
     Window w;
-#ifdef __SSE2__
+#if defined(__SSE2__) && defined(__x86_64__)
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i stop = _mm_or_si128(
         _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')),
@@ -73,10 +73,11 @@ constexpr std::array<Kept, kWindow + 1> kKept = [] {
     return kept;
 }();
 
-// The hash of a name as a line's window gives it, `size` its last name's size in the window: its bytes with
-// the bit that tells a letter's case set in each, the bytes before it left out. A name and its capitals give
-// the same hash; so does a line whose last name ends as the name does, a rare one among lines whose last
-// name is shorter than the window: the table of the names tells them apart.
+// The hash of a line's last name as its window shows it, `size` the name's size there (kWindow for a longer
+// one): its bytes with the bit that tells a letter's case set in each, the bytes before it left out. A name
+// and its capitals give the same hash. A last name shorter than the window shares its hash with another name
+// only by chance, a longer one with every name that ends with the same sixteen bytes: the table of the names
+// tells them apart.
 std::uint64_t window_hash(const Window& w, std::size_t size) {
     constexpr std::uint64_t kCase = 0x2020202020202020ULL;
     const Kept& kept = kKept[size];
