@@ -53,38 +53,42 @@ inline std::uint64_t bits_at(std::string_view text, std::size_t from) {
     return bits(last);
 }
 
-// For each of the 64 bytes at `p`, one bit in each mask: is it a CR, a LF, the byte `mark`. Beyond the end of
-// `text`, at `from`, a copy filled up with zeros stands in for the bytes, as in bits_at().
-struct Marks {
-    std::uint64_t cr = 0, lf = 0, mark = 0;
+// For each of the 64 bytes at `p`, one bit in each mask: is it a CR, is it a LF.
+struct Ends {
+    std::uint64_t cr = 0, lf = 0;
+    bool operator==(const Ends&) const = default;
 };
-inline Marks marks(const char* p, char mark) {
-    Marks m;
+inline Ends ends_plain(const char* p) {
+    Ends e;
+    for (std::size_t i = 0; i < kBlock; ++i) {
+        e.cr |= std::uint64_t{p[i] == '\r'} << i;
+        e.lf |= std::uint64_t{p[i] == '\n'} << i;
+    }
+    return e;
+}
+inline Ends ends(const char* p) {
 #ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), want = _mm_set1_epi8(mark);
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
     const auto mask = [](__m128i v, __m128i c, int part) {
         return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)))} << (16 * part);
     };
+    Ends e;
     for (int part = 0; part < 4; ++part) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-        m.cr |= mask(v, cr, part);
-        m.lf |= mask(v, lf, part);
-        m.mark |= mask(v, want, part);
+        e.cr |= mask(v, cr, part);
+        e.lf |= mask(v, lf, part);
     }
+    return e;
 #else
-    for (std::size_t i = 0; i < kBlock; ++i) {
-        m.cr |= std::uint64_t{p[i] == '\r'} << i;
-        m.lf |= std::uint64_t{p[i] == '\n'} << i;
-        m.mark |= std::uint64_t{p[i] == mark} << i;
-    }
+    return ends_plain(p);
 #endif
-    return m;
 }
-inline Marks marks_at(std::string_view text, std::size_t from, char mark) {
-    if (text.size() - from >= kBlock) return marks(text.data() + from, mark);
+// The masks of the block of `text` at `from`, filled up with zeros beyond its end as in bits_at().
+inline Ends ends_at(std::string_view text, std::size_t from) {
+    if (text.size() - from >= kBlock) return ends(text.data() + from);
     char last[kBlock] = {};
     std::memcpy(last, text.data() + from, text.size() - from);
-    return marks(last, mark);
+    return ends(last);
 }
 
 } // namespace line_ends
@@ -191,33 +195,23 @@ template <typename Visit> void for_each_line(std::string_view text, Visit&& visi
         visit(line);
 }
 
-// Calls `visit(tail)` for each line of `text` with the part of it after its last `mark` byte (not a zero
-// byte), the whole line when it holds none: the last name of a path. A pass over blocks of 64 bytes, one
-// step for each line: the tail begins after the last CR, LF or mark before the line's end.
-template <typename Visit> void for_each_line_tail(std::string_view text, char mark, Visit&& visit) {
+// Calls `visit(end)` for each line of `text` with the offset of its line end (the text's size for a last line
+// without one): a pass over blocks of 64 bytes, one step for each line, for a walk that looks at the last
+// bytes of each line only.
+template <typename Visit> void for_each_line_end(std::string_view text, Visit&& visit) {
     const char* const base = text.data();
     const std::size_t n = text.size();
-    std::size_t tail = 0;  // where the tail of the line being read begins, as far as the blocks read tell
     bool after_cr = false; // the block before ended with a CR
     for (std::size_t at = 0; at < n; at += line_ends::kBlock) {
-        const line_ends::Marks m = line_ends::marks_at(text, at, mark);
-        const std::uint64_t stops = m.cr | m.lf | m.mark;
+        const line_ends::Ends m = line_ends::ends_at(text, at);
         // Every CR ends a line, and every LF that follows no CR.
-        std::uint64_t ends = m.cr | (m.lf & ~((m.cr << 1) | std::uint64_t{after_cr}));
+        for (std::uint64_t closing = m.cr | (m.lf & ~((m.cr << 1) | std::uint64_t{after_cr})); closing != 0;
+             closing &= closing - 1)
+            visit(at + static_cast<std::size_t>(std::countr_zero(closing)));
         after_cr = (m.cr >> 63) != 0;
-        while (ends != 0) {
-            const int end = std::countr_zero(ends);
-            // Without a branch, which would guess wrong for the many lines that begin in the block before.
-            const std::uint64_t before = stops & ((std::uint64_t{1} << end) - 1);
-            const std::size_t keep = before == 0 ? ~std::size_t{0} : 0;
-            tail = (tail & keep) | ((at + static_cast<std::size_t>(64 - std::countl_zero(before))) & ~keep);
-            visit(std::string_view(base + tail, at + static_cast<std::size_t>(end) - tail));
-            ends &= ends - 1;
-        }
-        if (stops != 0) tail = at + static_cast<std::size_t>(64 - std::countl_zero(stops));
     }
     // A last line without a line end.
-    if (n != 0 && base[n - 1] != '\r' && base[n - 1] != '\n') visit(std::string_view(base + tail, n - tail));
+    if (n != 0 && base[n - 1] != '\r' && base[n - 1] != '\n') visit(n);
 }
 
 } // namespace ktb

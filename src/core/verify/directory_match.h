@@ -21,8 +21,8 @@ struct VerifyLists {
 };
 
 // Matches the contents of many records against the names of a folder in one pass, the records coming in any
-// order. Each contents line costs a hash of its last name and one read of a small filter, however many names
-// there are; only the few lines that get past the filter are looked up in the table of the names.
+// order. Each contents line costs a hash of its last sixteen bytes and one read of a small filter, however
+// many names there are; only the few lines that get past the filter are looked up in the table of the names.
 class DirectoryMatch {
 public:
     // `files`: the names of the file list, in its order.
@@ -40,6 +40,9 @@ private:
     static constexpr std::uint32_t kNone = UINT32_MAX;
     // The name that `name`, whose hash is `hash`, equals with its ASCII letters folded; kNone when none does.
     std::uint32_t lookup(std::uint64_t hash, std::string_view name) const;
+    // Looks up the line of `contents` that ends at `end`, whose hash is `hash`, past the filter: `size` is
+    // the size of its last name as its last bytes tell it.
+    void add_line(std::string_view contents, std::size_t end, std::size_t size, std::uint64_t hash);
     // The files no line names, in list order.
     std::vector<std::string> not_found() const;
 
@@ -52,8 +55,9 @@ private:
     std::vector<Slot> slots_; // open addressing on the low bits of the hash
     std::size_t mask_ = 0;
     // A filter of two bits for each name, both in one word of it, so that a line costs one read of it: the
-    // word from the high bits of the name's hash, the two bits from its low ones.
-    std::size_t filter_word(std::uint64_t hash) const { return (hash >> 40) & filter_mask_; }
+    // word from the high bits of the name's hash, the two bits from its low ones. A name's hash is the one
+    // that the last sixteen bytes of a line ending with it give.
+    static std::size_t filter_word(std::uint64_t hash, std::size_t mask) { return (hash >> 40) & mask; }
     static std::uint64_t filter_bits(std::uint64_t hash) {
         return (std::uint64_t{1} << (hash & 63)) | (std::uint64_t{1} << ((hash >> 6) & 63));
     }

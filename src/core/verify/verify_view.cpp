@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace ktb {
 
@@ -12,11 +13,18 @@ namespace {
 VerifyLists verify_rows(Catalogue& catalogue, std::size_t count,
                         const std::function<const Row&(std::size_t place)>& row_at,
                         const std::vector<std::string>& files, const Catalogue::Progress& progress) {
-    // The place of each record of the view, by record id: the walk comes in id order and follows along.
+    // The place of each record of the view, by record id: the walk comes in id order and follows along. The
+    // numbers are read in the same pass, where the rows are read in order, not after the walk, which has
+    // passed every contents through the processor's caches.
     std::vector<std::pair<std::int64_t, std::size_t>> places;
+    std::vector<std::optional<std::int64_t>> numbers;
     places.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        places.emplace_back(row_at(i).id, i);
+    numbers.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Row& row = row_at(i);
+        places.emplace_back(row.id, i);
+        numbers.push_back(row.num);
+    }
     std::sort(places.begin(), places.end());
 
     DirectoryMatch match(files);
@@ -35,8 +43,7 @@ VerifyLists verify_rows(Catalogue& catalogue, std::size_t count,
             progress);
     }
     return match.sorted_lists([&](std::size_t place) {
-        const Row& row = row_at(place);
-        return row.num ? std::to_string(*row.num) : row.text(NUM).toStdString();
+        return numbers[place] ? std::to_string(*numbers[place]) : row_at(place).text(NUM).toStdString();
     });
 }
 

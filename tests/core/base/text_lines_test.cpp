@@ -102,27 +102,34 @@ TEST(TextLines, SixteenBitTextsSplitAlike) {
     }
 }
 
-// The last part of each line after a mark, as a search of each line backwards finds it: lines short and
-// long, across the edges of the blocks, marks first, last and doubled, and lines with none.
-TEST(TextLines, EachLinesTailIsWhatFollowsItsLastMark) {
-    std::mt19937 rng(5);
+// The lines that the ends of for_each_line_end() bound: each begins after the line end before it.
+Lines lines_from_ends(std::string_view text) {
+    Lines out;
+    std::size_t begin = 0;
+    for_each_line_end(text, [&](std::size_t end) {
+        out.emplace_back(text.substr(begin, end - begin));
+        begin = end + 1;
+        if (end < text.size() && text[end] == '\r' && begin < text.size() && text[begin] == '\n') ++begin;
+    });
+    return out;
+}
+
+// The ends of the lines, found a block at a time, bound the lines that a byte by byte reading finds: CR LF
+// split between two blocks, lines longer than a block, a last line with and without its end.
+TEST(TextLines, EachLinesEndIsWhereAByteByByteReadingEndsIt) {
     std::vector<std::string> texts = {"",
-                                      "\\",
-                                      "a\\",
-                                      "\\a",
-                                      "a\\\\b\r\n\\\r\nc\\d\re",
-                                      "p\\" + std::string(200, 'x') + "\r\n\\" + std::string(150, 'y')};
-    for (std::string text : random_texts(13, 3000, 300)) {
-        for (char& c : text)
-            if (rng() % 9 == 0) c = '\\';
+                                      "\r",
+                                      "\n",
+                                      "\r\n",
+                                      "a",
+                                      "a\r\n\r\nb",
+                                      "a\n\rb\r",
+                                      std::string(63, 'x') + "\r\ny",
+                                      std::string(64, 'x') + "\n" + std::string(200, 'y')};
+    for (const std::string& text : random_texts(13, 3000, 300))
         texts.push_back(text);
-    }
     for (const std::string& text : texts) {
-        Lines got, want;
-        for_each_line_tail(text, '\\', [&](std::string_view tail) { got.emplace_back(tail); });
-        for (const std::string& line : lines_byte_by_byte(text))
-            want.push_back(line.substr(line.rfind('\\') + 1)); // npos + 1: the whole line
-        ASSERT_EQ(got, want) << testing::PrintToString(text);
+        ASSERT_EQ(lines_from_ends(text), lines_byte_by_byte(text)) << testing::PrintToString(text);
     }
 }
 
@@ -135,6 +142,10 @@ TEST(TextLines, TheQuickSearchMarksWhatThePlainOneMarks) {
         for (char& c : block)
             c = rng() % 4 ? 'x' : bytes[rng() % sizeof bytes];
         ASSERT_EQ(line_ends::bits(block), line_ends::bits_plain(block))
+            << testing::PrintToString(std::string(block, sizeof block));
+        const line_ends::Ends plain = line_ends::ends_plain(block);
+        ASSERT_EQ(plain.cr | plain.lf, line_ends::bits_plain(block));
+        ASSERT_TRUE(line_ends::ends(block) == plain)
             << testing::PrintToString(std::string(block, sizeof block));
     }
 }

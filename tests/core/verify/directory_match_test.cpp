@@ -106,6 +106,69 @@ TEST(DirectoryMatch, MatchesTheLastNameOfALineWithTheAsciiLettersFolded) {
     }
 }
 
+// A line is first tested by its last sixteen bytes: names and last names shorter than them, as long and
+// longer, a stop (backslash or line end) at each edge of them, lines shorter than the name or than sixteen
+// bytes at the start of the contents, and bytes that differ from a letter's only by its case bit.
+TEST(DirectoryMatch, FindsWhatThePlainComparisonFindsAtTheEdgesOfALinesLastBytes) {
+    const std::string n15 = "abcdefghijk.txt", n16 = "abcdefghijkl.txt", n17 = "abcdefghijklm.txt";
+    struct Case {
+        const char* name;
+        Texts files;
+        std::string contents;
+        std::size_t matches; // lines found, as counted by hand
+    };
+    const Case cases[] = {
+        {"a name shorter than eight bytes, whole line first and last, and under a folder",
+         {"a.txt"},
+         "a.txt\r\nx\\a.txt\r\nxa.txt\r\nx\\A.TXT\r\na.txt",
+         4},
+        {"names of eight bytes and of one",
+         {"abcd.txt", "q"},
+         "abcd.txt\r\nx\\abcd.txt\r\nxabcd.txt\r\nq\r\nx\\q\r\nqq\r\n",
+         4},
+        {"names of fifteen, sixteen and seventeen bytes, a backslash just before them",
+         {n15, n16, n17},
+         "d\\" + n15 + "\r\nd\\" + n16 + "\r\nd\\" + n17 + "\r\n" + n15 + "\r\n" + n16 + "\r\n" + n17 +
+             "\r\n",
+         6},
+        {"last names that end as a name does but begin before it",
+         {n15, n16, n17, "b.txt"},
+         "dx" + n15 + "\r\nd\\x" + n16 + "\r\nxx" + n17 + "\r\nab.txt\r\nx\\bb.txt\r\n",
+         0},
+        {"names longer than the line, and the line a name's end",
+         {"long_" + n17, "xa.txt"},
+         n17 + "\r\na.txt\r\n",
+         0},
+        {"every line end, a last line without one, empty lines and lines ending in a backslash",
+         {"a.txt", "b.txt", "c.txt", "d.txt"},
+         "a.txt\rb.txt\nc.txt\r\n\r\n\n\\\r\nd\\\r\nd.txt",
+         4},
+        {"a folder's line names no file",
+         {"abc.txt", n17},
+         "[abc.txt]\r\nsub\\[abc.txt]\r\n[" + n17 + "]\r\n",
+         0},
+        {"bytes that are a letter's but for the case bit are not letters",
+         {"a@b.txt", "a[b.txt", "a|b.txt"},
+         "a`b.txt\r\na{b.txt\r\nx\\a|b.txt\r\na\\b.txt\r\nA@B.TXT\r\n",
+         2},
+        {"names alike in their last sixteen bytes are told apart",
+         {"1_" + n16, "2_" + n16, n16},
+         "x\\1_" + n16 + "\r\n2_" + n16 + "\r\n3_" + n16 + "\r\n",
+         2},
+        {"a name holding a backslash names no line", {"a\\b.txt", "b.txt"}, "a\\b.txt\r\n", 1},
+        {"a long line over the edge of a block of the search",
+         {n17},
+         std::string(60, 'x') + "\\" + n17 + "\r\n" + std::string(70, 'y') + "\\" + n17,
+         2},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Disk> view = {{"1", c.contents}, {"2", "\r\n" + c.contents}};
+        const VerifyLists expected = nested(c.files, view);
+        EXPECT_EQ(expected.match.size(), 2 * c.matches) << c.name << " (the plain comparison)";
+        EXPECT_EQ(matched(c.files, view), expected) << c.name;
+    }
+}
+
 TEST(DirectoryMatch, RecordsReadInStorageOrderAreReportedInTheViewsOrder) {
     const std::vector<Disk> view = {{"1", "x\\a.txt\r\nb.txt\r\n"}, {"2", "b.txt\r\n"}, {"3", "a.txt\r\n"}};
     const VerifyLists lists = matched({"b.txt", "a.txt"}, view, {2, 0, 1});
@@ -169,6 +232,22 @@ TEST(DirectoryMatch, GivesWhatThePlainComparisonGivesOnRandomData) {
         sort_as_text(sorted.match);
         EXPECT_EQ(matched(files, view, storage, true), sorted) << "round " << round;
     }
+}
+
+// The found lines of a name are sorted by the record's number as text, also where the numbers agree in their
+// first eight bytes or are no numbers at all.
+TEST(DirectoryMatch, SortsTheLinesOfANameByTheNumbersText) {
+    const Texts numbers = {"123456789", "12345678", "1234567810", "12345679", "9",  "10",
+                           "",          "x",        "123456789",  "1234567",  "-1", "12345678\xc3\xa9"};
+    std::vector<Disk> view;
+    for (const std::string& n : numbers)
+        view.push_back({n, "a.txt\r\nb\\a.txt\r\nc.txt\r\n"});
+    view.push_back({"5", "c.txt\r\n"});
+    const VerifyLists sorted = matched({"A.TXT", "c.txt", "a.txt"}, view, {}, true);
+    VerifyLists want = matched({"A.TXT", "c.txt", "a.txt"}, view);
+    sort_as_text(want.match);
+    EXPECT_EQ(sorted, want);
+    EXPECT_EQ(sorted.match.size(), 4 * numbers.size() + numbers.size() + 1);
 }
 
 TEST(SortAsText, OrdersByCharacterCodes) {
