@@ -59,17 +59,18 @@ private:
     bool any_ = false;
 };
 
-// The place of each number in the numbers' order, equal numbers in the order given: a sort by digits of 11
+// The indices of the numbers in the numbers' order, equal numbers in the order given: a sort by digits of 11
 // bits, which looks at each number once a digit where a sort by comparisons looks at it many times.
-std::vector<std::uint32_t> ranks_by_number(const std::vector<std::int64_t>& nums) {
+std::vector<std::uint32_t> order_by_number(const std::vector<std::int64_t>& nums) {
     const std::size_t n = nums.size();
     // Unsigned keys in the numbers' order, counted from the lowest: few digits for a catalogue's numbers.
-    std::vector<std::uint64_t> keys(n);
+    const auto key = [&](std::size_t i) {
+        return static_cast<std::uint64_t>(nums[i]) ^ (std::uint64_t{1} << 63);
+    };
     std::uint64_t low = std::numeric_limits<std::uint64_t>::max(), high = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        keys[i] = static_cast<std::uint64_t>(nums[i]) ^ (std::uint64_t{1} << 63);
-        low = std::min(low, keys[i]);
-        high = std::max(high, keys[i]);
+        low = std::min(low, key(i));
+        high = std::max(high, key(i));
     }
     std::vector<std::uint32_t> order(n), next(n);
     std::iota(order.begin(), order.end(), 0u);
@@ -77,18 +78,15 @@ std::vector<std::uint32_t> ranks_by_number(const std::vector<std::int64_t>& nums
     constexpr std::uint64_t kMask = (1u << kBits) - 1;
     for (int shift = 0; shift < 64 && ((high - low) >> shift) != 0; shift += kBits) {
         std::vector<std::size_t> start((1u << kBits) + 1, 0);
-        for (const std::uint64_t k : keys)
-            ++start[(((k - low) >> shift) & kMask) + 1];
+        for (std::size_t i = 0; i < n; ++i)
+            ++start[(((key(i) - low) >> shift) & kMask) + 1];
         for (std::size_t d = 1; d < start.size(); ++d)
             start[d] += start[d - 1];
         for (const std::uint32_t i : order)
-            next[start[((keys[i] - low) >> shift) & kMask]++] = i;
+            next[start[((key(i) - low) >> shift) & kMask]++] = i;
         order.swap(next);
     }
-    std::vector<std::uint32_t> ranks(n);
-    for (std::size_t r = 0; r < n; ++r)
-        ranks[order[r]] = static_cast<std::uint32_t>(r);
-    return ranks;
+    return order;
 }
 
 } // namespace
@@ -191,7 +189,13 @@ InViewOrder::Places Catalogue::view_places(ViewKind kind) {
         auto st = prepared(selection ? "SELECT NUM, id FROM record WHERE SEL = 1 ORDER BY id"
                                      : "SELECT NUM, id FROM record ORDER BY id");
         RisingIds ids(path_, "record");
+        // Room for every record at once: vectors that grow copy themselves and touch fresh memory each time.
+        std::size_t expected = 0;
+        if (auto last = prepared("SELECT max(id) FROM record"); last->step())
+            expected = static_cast<std::size_t>(std::clamp<std::int64_t>(last->int64(0), 0, 1 << 22));
         std::vector<std::int64_t> nums;
+        nums.reserve(expected);
+        places.reserve(expected);
         bool integers = true;
         while (integers && st->step()) {
             const auto num = st->integer(0);
@@ -202,9 +206,9 @@ InViewOrder::Places Catalogue::view_places(ViewKind kind) {
         }
         if (integers) {
             // The ids rise already: the records of a number stay in id order.
-            const std::vector<std::uint32_t> ranks = ranks_by_number(nums);
-            for (std::size_t i = 0; i < places.size(); ++i)
-                places[i].second = ranks[i];
+            const std::vector<std::uint32_t> order = order_by_number(nums);
+            for (std::size_t r = 0; r < order.size(); ++r)
+                places[order[r]].second = static_cast<std::uint32_t>(r);
             return places;
         }
     }
