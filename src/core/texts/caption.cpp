@@ -4,6 +4,10 @@
 
 namespace ktb {
 
+QString words(const Words& w, Language lng) {
+    return QString::fromUtf8(lng == Language::French ? w.fr : w.us);
+}
+
 const char* caption_in(const Caption& c, Language lng) {
     switch (lng) {
     case Language::English:

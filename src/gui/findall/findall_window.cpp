@@ -44,12 +44,7 @@ constexpr Caption kCaptions[] = {
     {"cmd_close", "Cl&ose", "&Fermer", "Cl&ose"},
 };
 
-// The window's own words. A language other than English and French reads the English ones.
-struct Words {
-    const char* us;
-    const char* fr;
-};
-
+// The window's own words.
 constexpr Words kHeaders[FoundModel::ColumnCount] = {{"Catalogue", "Catalogue"},
                                                      {"Number", "Numéro"},
                                                      {"Files", "Fichiers"},
@@ -63,10 +58,6 @@ constexpr Words kCut = {"; the search stopped at the limit of %1 matches",
                         "; la recherche s'est arrêtée à la limite de %1 correspondances"};
 constexpr Words kSkipped = {"Not searched: ", "Non cherché: "};
 constexpr Words kCsvFilter = {"CSV files|*.csv", "Fichiers CSV|*.csv"};
-
-QString words(const Words& w, Language lng) {
-    return QString::fromUtf8(lng == Language::French ? w.fr : w.us);
-}
 
 // "1 match", "2 matches"; in French the singular goes up to 1 as well, from 0.
 QString counted(int n, const Words& one, const Words& more, Language lng) {

@@ -29,12 +29,7 @@ constexpr Caption kCaptions[] = {
     {"cmd_close", "&Close", "&Fermer", "&Close"},
 };
 
-// The viewer's own words. A language other than English and French reads the English ones.
-struct Words {
-    const char* us;
-    const char* fr;
-};
-
+// The viewer's own words.
 constexpr Words kMissing = {
     "<h2>The help file cannot be found</h2>"
     "<p>Kartabel looks for its help file <b>%1</b> in these folders, in this order, and it is in none of "
@@ -45,10 +40,6 @@ constexpr Words kMissing = {
 constexpr Words kUnreadable = {"<h2>The help file cannot be read</h2><p><b>%1</b></p><p>%2</p>",
                                "<h2>Lecture du fichier d'aide impossible</h2><p><b>%1</b></p><p>%2</p>"};
 constexpr Words kWrapped = {"Went on from the top", "Reprise depuis le début"};
-
-QString words(const Words& w, Language lng) {
-    return QString::fromUtf8(lng == Language::French ? w.fr : w.us);
-}
 
 QString design(const char* name) {
     return design_caption(kCaptions, name);
