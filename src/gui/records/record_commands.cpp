@@ -5,7 +5,7 @@
 #include "core/records/missing_numbers.h"
 #include "core/records/navigation.h"
 #include "core/texts/localized_error.h"
-#include "gui/records/seekn_dialog.h"
+#include "gui/records/missing_numbers_dialog.h"
 #include "gui/session/session.h"
 #include "gui/session/window_port.h"
 

@@ -1,6 +1,6 @@
 #include "gui/scan/scan_commands.h"
 
-#include "gui/scan/ktbrss_dialog.h"
+#include "gui/scan/scan_dialog.h"
 #include "gui/session/session.h"
 #include "gui/session/window_port.h"
 

@@ -2,7 +2,7 @@
 
 #include "gui/session/session.h"
 #include "gui/session/window_port.h"
-#include "gui/settings/config_dialog.h"
+#include "gui/settings/settings_dialog.h"
 
 namespace ktb {
 

@@ -1,7 +1,7 @@
 #include "gui/verify/verify_commands.h"
 
 #include "gui/session/window_port.h"
-#include "gui/verify/exist_dialog.h"
+#include "gui/verify/verify_dialog.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 // The two faces doing the same job: ktb and the window scan a folder into the same record, and write the
 // same listing.
 #include "core/base/volumes.h"
-#include "gui/scan/ktbrss_dialog.h"
+#include "gui/scan/scan_dialog.h"
 #include "gui/scan/scan_commands.h"
 #include "gui/toolkit/navigator.h"
 #include "support/cli_run.h"

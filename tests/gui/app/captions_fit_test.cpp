@@ -4,10 +4,10 @@
 #include "gui/findall/findall_commands.h"
 #include "gui/findall/findall_window.h"
 #include "gui/records/filter_dialog.h"
-#include "gui/records/seekn_dialog.h"
-#include "gui/scan/ktbrss_dialog.h"
-#include "gui/settings/config_dialog.h"
-#include "gui/verify/exist_dialog.h"
+#include "gui/records/missing_numbers_dialog.h"
+#include "gui/scan/scan_dialog.h"
+#include "gui/settings/settings_dialog.h"
+#include "gui/verify/verify_dialog.h"
 #include "support/harness.h"
 
 #include <QAbstractButton>

@@ -1,5 +1,5 @@
 #include "core/scan/medium.h"
-#include "gui/scan/ktbrss_dialog.h"
+#include "gui/scan/scan_dialog.h"
 #include "gui/scan/scan_commands.h"
 #include "gui/toolkit/navigator.h"
 #include "support/harness.h"

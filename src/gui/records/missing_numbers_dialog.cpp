@@ -1,4 +1,4 @@
-#include "gui/records/seekn_dialog.h"
+#include "gui/records/missing_numbers_dialog.h"
 
 #include "core/base/integer.h"
 #include "gui/session/session.h"

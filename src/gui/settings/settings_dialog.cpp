@@ -1,4 +1,4 @@
-#include "gui/settings/config_dialog.h"
+#include "gui/settings/settings_dialog.h"
 
 #include "core/base/integer.h"
 #include "gui/session/session.h"

@@ -1,4 +1,4 @@
-#include "gui/verify/exist_dialog.h"
+#include "gui/verify/verify_dialog.h"
 
 #include "core/verify/file_list.h"
 #include "core/verify/verify_lists.h"

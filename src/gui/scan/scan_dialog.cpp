@@ -1,4 +1,4 @@
-#include "gui/scan/ktbrss_dialog.h"
+#include "gui/scan/scan_dialog.h"
 
 #include "core/base/native_path.h"
 #include "core/catalogue/record.h"
