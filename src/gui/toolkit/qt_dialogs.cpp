@@ -11,7 +11,10 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStringList>
+#include <algorithm>
+#include <vector>
 
 namespace ktb {
 
@@ -29,31 +32,53 @@ QString displayText(const QString& text) {
     return t;
 }
 
-bool QtDialogs::message(const QString& text, Icon icon, Buttons buttons) {
-    QMessageBox box(parent_);
+namespace {
+
+QMessageBox::Icon box_icon(Icon icon) {
+    switch (icon) {
+    case Icon::None:
+        return QMessageBox::NoIcon;
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Warning:
+        return QMessageBox::Warning;
+    case Icon::Confirmation:
+        return QMessageBox::Question;
+    case Icon::Error:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+void QtDialogs::prepare(QMessageBox& box, const QString& text, Icon icon) const {
     box.setWindowTitle(title_);
     box.setText(displayText(text));
     box.setTextFormat(Qt::PlainText);
-    switch (icon) {
-    case Icon::None:
-        box.setIcon(QMessageBox::NoIcon);
-        break;
-    case Icon::Information:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case Icon::Warning:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case Icon::Confirmation:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case Icon::Error:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    }
+    box.setIcon(box_icon(icon));
+}
+
+bool QtDialogs::message(const QString& text, Icon icon, Buttons buttons) {
+    QMessageBox box(parent_);
+    prepare(box, text, icon);
     box.setStandardButtons(buttons == Buttons::Ok ? QMessageBox::Ok : QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
+}
+
+int QtDialogs::choose(const QString& text, Icon icon, const QStringList& buttons, int escape) {
+    QMessageBox box(parent_);
+    prepare(box, text, icon);
+    std::vector<QPushButton*> pressed;
+    for (const QString& caption : buttons)
+        pressed.push_back(box.addButton(caption, QMessageBox::ActionRole));
+    if (!pressed.empty()) box.setDefaultButton(pressed.front());
+    if (escape >= 0 && escape < static_cast<int>(pressed.size()))
+        box.setEscapeButton(pressed[static_cast<std::size_t>(escape)]);
+    box.exec();
+    const auto at = std::find(pressed.begin(), pressed.end(), box.clickedButton());
+    return at == pressed.end() ? escape : static_cast<int>(at - pressed.begin());
 }
 
 QString QtDialogs::inputBox(const QString& caption, const QString& prompt, const QString& initial) {
@@ -115,10 +140,7 @@ void QtDialogs::showModal(QDialog& dialog) {
 
 void QtDialogs::error(const QString& text) {
     QMessageBox box(parent_);
-    box.setWindowTitle(title_);
-    box.setIcon(QMessageBox::Critical);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(displayText(text));
+    prepare(box, text, Icon::Error);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
