@@ -40,6 +40,7 @@ DriveBox::DriveBox(Dialogs& dialogs, QWidget* parent, Offers offers)
       archives_filter_(QString::fromUtf8(kArchives.design)), all_filter_(QString::fromUtf8(kAll.design)) {
     // The box keeps its place; its list opens as wide as its longest entry.
     view()->setMinimumWidth(320);
+    connect(this, &QComboBox::currentIndexChanged, this, &DriveBox::show_whole_text);
 }
 
 void DriveBox::set_language(Language lng) {
@@ -51,6 +52,7 @@ void DriveBox::set_language(Language lng) {
     if (count() == 0) return;
     setItemText(other_index(), other_text_);
     if (files_offered_) setItemText(image_index(), image_text_);
+    show_whole_text();
 }
 
 QString DriveBox::root_at(int index) const {
@@ -68,6 +70,17 @@ bool DriveBox::on_file() const {
 void DriveBox::select(int index) {
     const QSignalBlocker block(this);
     setCurrentIndex(index);
+    show_whole_text();
+}
+
+void DriveBox::show_whole_text() {
+    // A long label or path does not fit the box: the tooltip holds it whole.
+    setToolTip(currentText());
+}
+
+void DriveBox::add_entry(int index, const QString& text, const QVariant& root) {
+    insertItem(index, text, root);
+    setItemData(index, text, Qt::ToolTipRole);
 }
 
 void DriveBox::fill(const std::vector<Volume>& volumes, const QString& here) {
@@ -76,12 +89,12 @@ void DriveBox::fill(const std::vector<Volume>& volumes, const QString& here) {
         const QSignalBlocker block(this);
         clear();
         for (const Volume& v : volumes)
-            addItem(volume_text(v), v.root);
+            add_entry(count(), volume_text(v), v.root);
         for (const QString& folder : folders_)
-            if (findData(folder) < 0) addItem(folder, folder);
+            if (findData(folder) < 0) add_entry(count(), folder, folder);
         for (const QString& file : files_)
             if (findData(file) < 0) {
-                addItem(file, file);
+                add_entry(count(), file, file);
                 setItemData(count() - 1, true, kFileRole);
             }
         addItem(other_text_);
@@ -102,7 +115,7 @@ int DriveBox::stand_on(const QString& path, bool file, QStringList& chosen) {
         chosen.append(path);
         const QSignalBlocker block(this);
         index = other_index();
-        insertItem(index, path, path);
+        add_entry(index, path, path);
         if (file) setItemData(index, true, kFileRole);
     }
     select(index);

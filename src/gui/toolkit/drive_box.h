@@ -46,6 +46,9 @@ private:
     int image_index() const { return files_offered_ ? count() - 1 : -1; }
     QString root_at(int index) const;
     void select(int index);
+    // An entry showing `text`, whose tooltip holds it whole, for the folder or file `root`.
+    void add_entry(int index, const QString& text, const QVariant& root);
+    void show_whole_text();
     // Stands on the chosen `path`, adding it to `chosen` and to the box when it is new.
     int stand_on(const QString& path, bool file, QStringList& chosen);
 
