@@ -59,7 +59,7 @@ private:
     QStringList files_;   // files chosen through "Image or archive...", offered again
     int chosen_ = -1;     // the entry chosen last, to stand on again when a dialog is cancelled
     QString other_text_, image_text_;
-    QString images_filter_, archives_filter_, all_filter_;
+    QString media_filter_, images_filter_, archives_filter_, all_filter_;
 };
 
 } // namespace ktb
