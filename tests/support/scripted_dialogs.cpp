@@ -27,6 +27,8 @@ QString ScriptedDialogs::kindName(Kind kind) {
     switch (kind) {
     case Kind::Message:
         return QStringLiteral("message box");
+    case Kind::Choice:
+        return QStringLiteral("question");
     case Kind::Input:
         return QStringLiteral("input box");
     case Kind::Query:
@@ -55,6 +57,17 @@ ScriptedDialogs& ScriptedDialogs::expectMessage(const QString& text, Icon icon, 
     s.icon = icon;
     s.buttons = buttons;
     s.ok = answerOk;
+    s.meanwhile = std::move(meanwhile);
+    steps_.push_back(std::move(s));
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectChoice(const QString& text, Icon icon, const QStringList& buttons,
+                                               int answer, std::function<void()> meanwhile) {
+    Step s{Kind::Choice, text};
+    s.icon = icon;
+    s.choices = buttons;
+    s.chosen = answer;
     s.meanwhile = std::move(meanwhile);
     steps_.push_back(std::move(s));
     return *this;
@@ -156,6 +169,20 @@ bool ScriptedDialogs::message(const QString& text, Icon icon, Buttons buttons) {
     if (s->buttons != buttons) failures_ << QStringLiteral("message \"%1\" has other buttons").arg(text);
     if (s->meanwhile) s->meanwhile();
     return buttons == Buttons::Ok ? true : s->ok;
+}
+
+int ScriptedDialogs::choose(const QString& text, Icon icon, const QStringList& buttons, int escape) {
+    auto s = take(Kind::Choice, text);
+    if (!s) return escape;
+    if (s->text != text) failures_ << QStringLiteral("question \"%1\", expected \"%2\"").arg(text, s->text);
+    if (s->icon != icon)
+        failures_ << QStringLiteral("question \"%1\" has %2 icon, expected %3")
+                         .arg(text, iconName(icon), iconName(s->icon));
+    if (s->choices != buttons)
+        failures_ << QStringLiteral("question \"%1\" offers \"%2\", expected \"%3\"")
+                         .arg(text, buttons.join(u'|'), s->choices.join(u'|'));
+    if (s->meanwhile) s->meanwhile();
+    return s->chosen;
 }
 
 QString ScriptedDialogs::inputBox(const QString& caption, const QString& prompt, const QString& initial) {

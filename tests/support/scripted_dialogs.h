@@ -15,6 +15,9 @@ public:
     // `meanwhile` runs while the box is shown, as another program may act while the person reads it.
     ScriptedDialogs& expectMessage(const QString& text, Icon icon, Buttons buttons, bool answerOk = true,
                                    std::function<void()> meanwhile = {});
+    // A question with buttons of its own, answered by the button `answer`.
+    ScriptedDialogs& expectChoice(const QString& text, Icon icon, const QStringList& buttons, int answer,
+                                  std::function<void()> meanwhile = {});
     // typed == nullopt answers Cancel.
     ScriptedDialogs& expectInput(const QString& caption, const QString& prompt, std::optional<QString> typed);
     ScriptedDialogs& expectQuery(const QString& caption, const QString& prompt, std::optional<QString> typed);
@@ -32,6 +35,7 @@ public:
     ScriptedDialogs& expectError(const QString& part);
 
     bool message(const QString& text, Icon icon, Buttons buttons) override;
+    int choose(const QString& text, Icon icon, const QStringList& buttons, int escape) override;
     QString inputBox(const QString& caption, const QString& prompt, const QString& initial) override;
     bool queryBox(const QString& caption, const QString& prompt, QString& text) override;
     std::optional<QString> openFile(const FileDialogOptions& options) override;
@@ -53,7 +57,7 @@ public:
     const std::vector<QFont>& initialFonts() const { return fonts_; }
 
 private:
-    enum class Kind { Message, Input, Query, Open, Save, Print, Font, Modal, Error, Folder };
+    enum class Kind { Message, Choice, Input, Query, Open, Save, Print, Font, Modal, Error, Folder };
     struct Step {
         explicit Step(Kind k, QString t = {}, QString p = {})
             : kind(k), text(std::move(t)), prompt(std::move(p)) {}
@@ -63,6 +67,8 @@ private:
         Icon icon = Icon::None;
         Buttons buttons = Buttons::Ok;
         bool ok = true;
+        QStringList choices; // the buttons of a question
+        int chosen = 0;
         std::optional<QString> answer;
         std::optional<QFont> fontAnswer;
         ModalScript script;

@@ -20,9 +20,10 @@ bool under(const QString& root, const QString& folder) {
     return root == folder || root.startsWith(folder + u'/');
 }
 
-// Where the desktop mounts the media a person plugs in.
+// Where the desktop mounts the media a person plugs in, and where a person mounts one by hand.
 bool media_folder(const QString& root) {
-    return under(root, QStringLiteral("/media")) || under(root, QStringLiteral("/run/media"));
+    return under(root, QStringLiteral("/media")) || under(root, QStringLiteral("/run/media")) ||
+           under(root, QStringLiteral("/mnt"));
 }
 
 // The device's own word, from the kernel: a partition asks the disk it belongs to.
@@ -57,8 +58,7 @@ std::vector<Volume> scannable_volumes(std::vector<Mount> mounts) {
     std::set<QString> seen;
     for (const Mount& m : mounts) {
         const QString root = QDir::cleanPath(m.root);
-        const bool wanted =
-            root == QLatin1String("/") || media_folder(root) || under(root, QStringLiteral("/mnt"));
+        const bool wanted = root == QLatin1String("/") || media_folder(root) || m.removable;
         if (!wanted || is_pseudo_file_system(m.type) || !seen.insert(root).second) continue;
         out.push_back(Volume{root, m.label, m.removable || media_folder(root)});
     }

@@ -1,6 +1,7 @@
 #pragma once
-// The volumes a person would catalogue: the root file system and the media mounted under /media, /run/media
-// and /mnt, never a file system of the system's own (proc, sysfs, tmpfs, a container's overlay).
+// The volumes a person would catalogue: the media mounted under /media, /run/media and /mnt or on a removable
+// device, and the root file system; never a file system of the system's own (proc, sysfs, tmpfs, a
+// container's overlay).
 #include <QString>
 
 #include <cstdint>
@@ -10,9 +11,9 @@
 namespace ktb {
 
 struct Volume {
-    QString root;  // its mount point, the folder a scan starts from
-    QString label; // its name; empty when it has none
-    bool removable = false;
+    QString root;           // its mount point, the folder a scan starts from
+    QString label;          // its name; empty when it has none
+    bool removable = false; // a medium: mounted where media are, or said removable by its device
     bool operator==(const Volume&) const = default;
 };
 
@@ -24,7 +25,9 @@ struct Mount {
     bool removable = false; // the device says it can be taken out
 };
 
-// The mounts a person would scan, removable ones first, each root once; within each group by root path.
+// The mounts a person would scan, each root once: first the media (mounted under /media, /run/media or /mnt,
+// or on a device that says it is removable), then the others, the root file system among them; within each
+// group by root path.
 std::vector<Volume> scannable_volumes(std::vector<Mount> mounts);
 // True for a file system of the system's own, which holds no medium.
 bool is_pseudo_file_system(const QString& type);

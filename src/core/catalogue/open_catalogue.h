@@ -1,10 +1,15 @@
 #pragma once
 // The one owner of the open catalogue: the catalogue file, the view the main window shows of it, and which
-// view that is. Windows listen to it; nothing else opens the file.
+// view that is. It notices when another program changes the file and brings the view up to date by itself.
+// Windows listen to it; nothing else opens the file.
 #include "core/catalogue/query.h"
 
 #include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace ktb {
 
@@ -50,21 +55,42 @@ public:
     // Back to the browsing view, on the record of number `num` (or where it would stand).
     void leave_single_view_at(std::int64_t num);
 
+    // How often the file is looked at for another program's change: a look costs a few microseconds.
+    static constexpr std::chrono::milliseconds kWatchInterval{500};
+    // Tells whether a command is running now (one that may be showing a box in the middle of its work): the
+    // view then keeps still until it ends.
+    void set_busy_test(std::function<bool()> busy) { busy_ = std::move(busy); }
+    // When another program changed the file since the view was read, reads the browsing view again, on the
+    // same record (or where its number would stand), with one announcement. Nothing moves while a record is
+    // shown alone (in editing or being deleted) or a command runs: the view is read again when that ends.
+    // The watch calls it; true when the view was read again.
+    bool catch_up();
+
 signals:
     // Another catalogue is now the open one.
     void opened();
     // Another view is shown (or, after a failure, none).
     void viewChanged();
+    // Another program changed the file; the view shown now holds what it stored.
+    void changedElsewhere();
 
 private:
     // Makes a catalogue the open one once its full view is read.
     void take(std::unique_ptr<Catalogue> next);
     // Opens a view; the selection state follows the browsing views.
     void show(ViewKind kind, std::int64_t key = 0);
+    // Takes note of the file's change count read before a view was read; true when another program changed
+    // the file since the last note.
+    bool note_version(std::int64_t version);
+    // Reads the browsing view again where it stands.
+    void reread();
 
     std::unique_ptr<Catalogue> catalogue_;
     Query cursor_;
     bool sel_view_ = false;
+    std::optional<std::int64_t> seen_version_; // the file's change count when the view was read
+    std::function<bool()> busy_;
+    QTimer watch_;
 };
 
 } // namespace ktb

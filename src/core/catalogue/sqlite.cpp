@@ -50,11 +50,20 @@ Database::Database(const std::string& path, Mode mode, Patience patience) : path
         throw EngineError(key_of(rc), q(path), msg);
     }
     sqlite3_extended_result_codes(db_, 1);
-    if (!patience.stop) {
-        sqlite3_busy_timeout(db_, patience.busy_ms);
+    patience_ = std::make_unique<Patience>(patience);
+    apply_patience(true);
+}
+
+void Database::apply_patience(bool wait) {
+    if (!db_) return;
+    if (!wait) {
+        sqlite3_busy_handler(db_, nullptr, nullptr);
         return;
     }
-    patience_ = std::make_unique<Patience>(patience);
+    if (!patience_->stop) {
+        sqlite3_busy_timeout(db_, patience_->busy_ms);
+        return;
+    }
     constexpr int kPause = 10; // milliseconds between two tries for a lock
     sqlite3_busy_handler(
         db_,
@@ -131,6 +140,17 @@ std::int64_t Database::lastInsertId() const {
 std::int64_t Database::pragmaInt(const char* name) {
     Statement st(*this, (std::string("PRAGMA ") + name).c_str());
     return st.step() ? st.int64(0) : 0;
+}
+
+std::optional<std::int64_t> Database::data_version_now() {
+    const NoWait quick(*this);
+    try {
+        Statement st(*this, "PRAGMA data_version");
+        return st.step() ? st.int64(0) : 0;
+    } catch (const EngineError& e) {
+        if (e.key() == Msg::busy) return std::nullopt;
+        throw;
+    }
 }
 
 Statement::Statement(Database& db, const char* sql) : db_(&db) {

@@ -45,6 +45,10 @@ public:
     Statement prepare(const char* sql);
     std::int64_t lastInsertId() const;
     std::int64_t pragmaInt(const char* name);
+    // SQLite's count of the changes other connections committed to the file: it differs from one reading to
+    // the next when another program changed the file between them. Read without waiting for another
+    // program's lock: nullopt while the file is locked.
+    std::optional<std::int64_t> data_version_now();
     const std::string& path() const { return path_; }
     sqlite3* handle() const { return db_; }
     // Raises an engine error when the file was deleted, moved or replaced since it was opened: the connection
@@ -57,10 +61,27 @@ public:
 
 private:
     friend class Transaction;
+    friend class NoWait;
+    // Waits for another program's lock as `patience_` says, or, with `wait` false, not at all.
+    void apply_patience(bool wait);
+
     sqlite3* db_ = nullptr;
     std::string path_;
     int depth_ = 0;                      // transactions open, the outermost included
     std::unique_ptr<Patience> patience_; // what the engine's callbacks read; it stays in place when moved
+};
+
+// While it lives, the connection waits for no lock of another program: what would wait fails at once as busy.
+// For what the program does by itself, unasked, which must never hold the window.
+class NoWait {
+public:
+    explicit NoWait(Database& db) : db_(db) { db_.apply_patience(false); }
+    ~NoWait() { db_.apply_patience(true); }
+    NoWait(const NoWait&) = delete;
+    NoWait& operator=(const NoWait&) = delete;
+
+private:
+    Database& db_;
 };
 
 class Statement {

@@ -2,6 +2,7 @@
 
 #include "core/texts/language.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -18,8 +19,11 @@ void add_to(std::int64_t& total, std::int64_t value, const char* field) {
 }
 
 QString line(const QString& word, std::int64_t view, std::int64_t all, int width) {
-    return word + QString::number(view).rightJustified(width, u' ') + QStringLiteral(" / ") +
-           QString::number(all).rightJustified(width, u' ');
+    // A figure that fills its field, or outgrows it, keeps a blank before it rather than run into the word;
+    // the second one has the blank of " / ".
+    const QString first = QString::number(view);
+    return word + first.rightJustified(std::max<qsizetype>(width, first.size() + 1), u' ') +
+           QStringLiteral(" / ") + QString::number(all).rightJustified(width, u' ');
 }
 
 } // namespace

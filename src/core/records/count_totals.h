@@ -22,7 +22,8 @@ struct CountWords {
 };
 
 // "<items>" view count in 6 " / " catalogue count in 6, then capacity and available with fields of 12, the
-// lines joined by the message box's line break. Numbers are padded on the left and never cut.
+// lines joined by the message box's line break. Numbers are padded on the left and never cut; one as wide as
+// its field or wider takes one blank more before it.
 QString count_text(const CountWords& words, const Totals& view, const Totals& all);
 
 } // namespace ktb

@@ -28,6 +28,8 @@ FileCommands::FileCommands(Session& session, Tfrm_ktb16& main, SettingsCommands&
 void FileCommands::mnu_newClick() {
     FileDialogOptions options;
     options.filter = kCatalogueFilter;
+    // Where Open starts: a new catalogue most often goes beside the others.
+    options.initial_dir = open_folder(session_.catalogue().cur_dir(), session_.settings());
     const auto chosen = session_.dialogs().saveFile(options);
     if (!chosen) return;
     const QString name = with_db_extension(*chosen);

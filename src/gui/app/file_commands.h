@@ -29,9 +29,10 @@ private:
     SettingsCommands& settings_;
 };
 
-// The folder Open starts in: that of the catalogue opened last, which is `open_dir` (the open catalogue's,
-// empty when none is open) or else the first entry of the settings; the home folder when the settings name
-// none or its folder is gone. Never the program's own folder, which holds no catalogue once installed.
+// The folder Open and New start in: that of the catalogue opened last, which is `open_dir` (the open
+// catalogue's, empty when none is open) or else the first entry of the settings; the home folder when the
+// settings name none or its folder is gone. Never the program's own folder, which holds no catalogue once
+// installed.
 QString open_folder(const QString& open_dir, const Settings& settings);
 
 inline const QString kCatalogueFilter = QStringLiteral("Kartabel files|*.db");

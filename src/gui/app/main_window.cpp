@@ -324,7 +324,30 @@ void Tfrm_ktb16::apply_language(Language lng) {
     DBn_file_->setHints(hints);
 }
 
+bool Tfrm_ktb16::end_edit_before_quitting() {
+    Query& q = session_.catalogue().cursor();
+    if (!q.editing()) return true;
+    const Language lng = session_.language();
+    enum Answer { Save, Drop, Back };
+    const int answer = session_.dialogs().choose(
+        words(kQuitWhileEditing, lng), Icon::Confirmation,
+        {words(kSaveTheChanges, lng), words(kDropTheChanges, lng), words(kBackToTheEdit, lng)}, Back);
+    // As the navigator's Post and Cancel do, so that the window is back to browsing should it stay open.
+    if (answer == Save) {
+        q.post();
+        DBn_fileClick(NavButton::Post);
+        return true;
+    }
+    if (answer == Drop) {
+        q.cancel();
+        DBn_fileClick(NavButton::Cancel);
+        return true;
+    }
+    return false;
+}
+
 void Tfrm_ktb16::quit_program() {
+    if (!end_edit_before_quitting()) return;
     try {
         write_cfg(session_.cfg_file(), session_.settings());
     } catch (const std::exception& e) {

@@ -64,6 +64,9 @@ private:
     // edited.
     void follow_view();
     void DBn_fileClick(NavButton button);
+    // Before the program ends, a record in editing is stored or dropped as the person says. False when the
+    // person goes back to the edit; a Post that fails throws, the record staying in editing.
+    bool end_edit_before_quitting();
 
     Session& session_;
     DataSource* dts_file_ = nullptr;

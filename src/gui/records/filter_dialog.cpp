@@ -81,7 +81,11 @@ TFrm_filter::TFrm_filter(Session& session, QWidget& parent) : QDialog(&parent), 
     cmd_oke_ = make_button(this, "cmd_oke", design("cmd_oke"), {400, 24, 89, 33});
     cmd_can_ = make_button(this, "cmd_can", design("cmd_can"), {400, 72, 89, 33});
 
-    new DesignedLayout(*this, {503, 323});
+    auto* layout = new DesignedLayout(*this, {503, 323});
+    // Capacity and available space are 64-bit: their boxes show the widest such number whole, as the upper
+    // bounds start with the largest.
+    for (QLineEdit* box : {txt_fcap_vo_, txt_fcap_bi_, txt_fdsp_vo_, txt_fdsp_bi_})
+        layout->holds(box, QString::number(std::numeric_limits<std::int64_t>::min()));
 
     QWidget* const order[] = {txt_fnum_vo_, txt_fnum_bi_, txt_fcat_, txt_fcap_vo_, txt_fcap_bi_, txt_fdsp_vo_,
                               txt_fdsp_bi_, txt_fdsc_,    cmd_oke_,  cmd_can_,     txt_fbas_};

@@ -46,6 +46,8 @@ Tfrm_seekn::Tfrm_seekn(Session& session, QWidget& parent) : QDialog(&parent), se
     connect_guarded(session_.guard(), &session_, &Session::languageChanged, this, &Tfrm_seekn::set_captions);
     // Numbers missing from one catalogue mean nothing in another.
     connect(&session_.catalogue(), &OpenCatalogue::opened, lst_seekn_, &QListWidget::clear);
+    // Nor once another program has added or deleted records: the next Add looks again.
+    connect(&session_.catalogue(), &OpenCatalogue::changedElsewhere, lst_seekn_, &QListWidget::clear);
 }
 
 void Tfrm_seekn::set_captions(Language lng) {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,33 @@ int text_height(const QWidget& w) {
     return text + 2 * style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &w);
 }
 
+int field_width(const QWidget& field, const QString& text) {
+    // As the toolkit's field sizes itself: its own margin of two on either side and a cursor's width inside
+    // the frame the style draws.
+    constexpr int kFieldMargin = 2;
+    const QFontMetrics fm = field.fontMetrics();
+    QMargins margins;
+    if (const auto* e = qobject_cast<const QLineEdit*>(&field)) margins = e->textMargins();
+    const int inner = fm.horizontalAdvance(text) + 2 * kFieldMargin + 1 + margins.left() + margins.right();
+    QStyleOptionFrame opt;
+    opt.initFrom(&field);
+    opt.lineWidth = field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, &field);
+    return field.style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(inner, fm.height()), &field)
+        .width();
+}
+
+int title_width(const QWidget& window) {
+    const QString title = window.windowTitle();
+    if (title.isEmpty()) return 0;
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    // The icon and up to three buttons, each about as wide as the bar is tall, and the gaps between them.
+    constexpr int kDecorationLines = 7;
+    return fm.horizontalAdvance(title) + kDecorationLines * fm.height();
+}
+
 namespace {
 
 int share(double fraction, int room) {
@@ -53,6 +81,8 @@ DesignedLayout::DesignedLayout(QWidget& form, QSize designed) : QLayout(&form), 
     setContentsMargins(0, 0, 0, 0);
     for (QObject* o : form.children())
         if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow()) addWidget(w);
+    // A window's title is part of what it needs room for.
+    connect(&form, &QWidget::windowTitleChanged, this, [this] { invalidate(); });
 }
 
 DesignedLayout::~DesignedLayout() {
@@ -64,7 +94,7 @@ void DesignedLayout::addItem(QLayoutItem* item) {
     Kind kind = Kind::Fixed;
     if (auto* l = qobject_cast<QLabel*>(item->widget())) kind = l->wordWrap() ? Kind::Wraps : Kind::FitsText;
     const QRect designed = item->widget() ? item->widget()->geometry() : item->geometry();
-    items_.push_back(Item{item, designed, kind, {}});
+    items_.push_back(Item{item, designed, kind, {}, {}});
     invalidate();
 }
 
@@ -105,6 +135,11 @@ void DesignedLayout::may_overflow(QWidget* w) {
     invalidate();
 }
 
+void DesignedLayout::holds(QWidget* w, const QString& text) {
+    if (Item* it = find(w)) it->holds = text;
+    invalidate();
+}
+
 void DesignedLayout::invalidate() {
     plan_.reset();
     QLayout::invalidate();
@@ -131,8 +166,10 @@ QSize DesignedLayout::need(const Item& it) const {
         return {std::max(d.width(), w->sizeHint().width()), std::max(d.height(), text_height(*w))};
     const auto* bar = qobject_cast<QProgressBar*>(w);
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
-        (bar && bar->orientation() == Qt::Horizontal))
-        return {d.width(), std::max(d.height(), text_height(*w))};
+        (bar && bar->orientation() == Qt::Horizontal)) {
+        const int width = it.holds.isEmpty() ? d.width() : std::max(d.width(), field_width(*w, it.holds));
+        return {width, std::max(d.height(), text_height(*w))};
+    }
     if (w->layout()) return d.size().expandedTo(w->minimumSizeHint());
     return d.size();
 }
@@ -204,6 +241,8 @@ const DesignedLayout::Plan& DesignedLayout::plan() const {
 
     Plan p;
     p.minimum = designed_;
+    if (const QWidget* form = parentWidget(); form && form->isWindow())
+        p.minimum.setWidth(std::max(p.minimum.width(), title_width(*form)));
     for (std::size_t i = 0; i < n; ++i) {
         const Item& it = items_[i];
         const QRect r(x[it.designed.left()], y[it.designed.top()], needs[i].width(), needs[i].height());

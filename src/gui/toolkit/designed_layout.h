@@ -1,11 +1,12 @@
 #pragma once
 // Lays a form out at its designed places and sizes, and keeps them as long as the texts fit: a label, a
 // button or a field that needs more room under a larger font, or in the other language, pushes what stands
-// right of it or below it further on, and the form grows by as much. Room the person gives the form beyond
-// that goes to the controls named for it (a memo, a list), the others keeping their places or following the
-// right or bottom edge.
+// right of it or below it further on, and the form grows by as much; a window is at least as wide as its
+// title needs. Room the person gives the form beyond that goes to the controls named for it (a memo, a list),
+// the others keeping their places or following the right or bottom edge.
 #include <QLayout>
 #include <QRect>
+#include <QString>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     // A label whose text may run past the form's right edge (a file's path): it fits its text but never
     // widens the form.
     void may_overflow(QWidget* w);
+    // A field at least as wide as it needs to show `text` whole, the widest value it is meant to hold.
+    void holds(QWidget* w, const QString& text);
 
     void addItem(QLayoutItem* item) override;
     QLayoutItem* itemAt(int index) const override;
@@ -49,6 +52,7 @@ private:
         QRect designed;
         Kind kind;
         Growth growth;
+        QString holds; // the widest text of a field
     };
     // The places at the least size the contents need, and that size, in the form's coordinates.
     struct Plan {
@@ -70,6 +74,12 @@ private:
 // The height a control needs to show its text whole: the text's line, and the frame or the check mark
 // around it.
 int text_height(const QWidget& w);
+// The width a field needs to show `text` whole inside its frame and margins.
+int field_width(const QWidget& field, const QString& text);
+// The width a window needs to show its whole title in its title bar, beside the window manager's icon and
+// buttons: the title in a bold face of the window's font (title bars often use one), and room for those,
+// which the toolkit cannot ask of the window manager.
+int title_width(const QWidget& window);
 
 // Settles at once the layouts of `form` and of everything in it, so that places and sizes follow a change of
 // texts before the window shows again.

@@ -3,6 +3,7 @@
 // tests.
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QDialog;
@@ -24,6 +25,9 @@ public:
     virtual ~Dialogs() = default;
     // True only when the person answered OK.
     virtual bool message(const QString& text, Icon icon, Buttons buttons) = 0;
+    // A question answered by one of `buttons`, each a caption with its access key marked, the first one the
+    // default: the index of the one pressed; `escape` when the box is closed otherwise.
+    virtual int choose(const QString& text, Icon icon, const QStringList& buttons, int escape) = 0;
     // OK returns the typed text, Cancel returns the initial text.
     virtual QString inputBox(const QString& caption, const QString& prompt, const QString& initial) = 0;
     // True on OK; text then holds what was typed.

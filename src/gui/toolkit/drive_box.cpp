@@ -14,6 +14,8 @@ namespace {
 
 constexpr Caption kOther = {"other", "Other folder...", "Autre dossier...", "Other folder..."};
 constexpr Caption kImage = {"image", "Image or archive...", "Image ou archive...", "Image or archive..."};
+constexpr Caption kMedia = {"media", "Disk images and archives", "Images disque et archives",
+                            "Disk images and archives"};
 constexpr Caption kImages = {"images", "Disk images", "Images disque", "Disk images"};
 constexpr Caption kArchives = {"archives", "Archives", "Archives", "Archives"};
 constexpr Caption kAll = {"all", "All files", "Tous les fichiers", "All files"};
@@ -36,21 +38,24 @@ QString text(const Caption& c, Language lng, const QString& kept) {
 DriveBox::DriveBox(Dialogs& dialogs, QWidget* parent, Offers offers)
     : QComboBox(parent), dialogs_(dialogs), files_offered_(offers == Offers::FoldersAndFiles),
       other_text_(QString::fromUtf8(kOther.design)), image_text_(QString::fromUtf8(kImage.design)),
-      images_filter_(QString::fromUtf8(kImages.design)),
+      media_filter_(QString::fromUtf8(kMedia.design)), images_filter_(QString::fromUtf8(kImages.design)),
       archives_filter_(QString::fromUtf8(kArchives.design)), all_filter_(QString::fromUtf8(kAll.design)) {
     // The box keeps its place; its list opens as wide as its longest entry.
     view()->setMinimumWidth(320);
+    connect(this, &QComboBox::currentIndexChanged, this, &DriveBox::show_whole_text);
 }
 
 void DriveBox::set_language(Language lng) {
     other_text_ = text(kOther, lng, other_text_);
     image_text_ = text(kImage, lng, image_text_);
+    media_filter_ = text(kMedia, lng, media_filter_);
     images_filter_ = text(kImages, lng, images_filter_);
     archives_filter_ = text(kArchives, lng, archives_filter_);
     all_filter_ = text(kAll, lng, all_filter_);
     if (count() == 0) return;
     setItemText(other_index(), other_text_);
     if (files_offered_) setItemText(image_index(), image_text_);
+    show_whole_text();
 }
 
 QString DriveBox::root_at(int index) const {
@@ -68,6 +73,17 @@ bool DriveBox::on_file() const {
 void DriveBox::select(int index) {
     const QSignalBlocker block(this);
     setCurrentIndex(index);
+    show_whole_text();
+}
+
+void DriveBox::show_whole_text() {
+    // A long label or path does not fit the box: the tooltip holds it whole.
+    setToolTip(currentText());
+}
+
+void DriveBox::add_entry(int index, const QString& text, const QVariant& root) {
+    insertItem(index, text, root);
+    setItemData(index, text, Qt::ToolTipRole);
 }
 
 void DriveBox::fill(const std::vector<Volume>& volumes, const QString& here) {
@@ -76,12 +92,12 @@ void DriveBox::fill(const std::vector<Volume>& volumes, const QString& here) {
         const QSignalBlocker block(this);
         clear();
         for (const Volume& v : volumes)
-            addItem(volume_text(v), v.root);
+            add_entry(count(), volume_text(v), v.root);
         for (const QString& folder : folders_)
-            if (findData(folder) < 0) addItem(folder, folder);
+            if (findData(folder) < 0) add_entry(count(), folder, folder);
         for (const QString& file : files_)
             if (findData(file) < 0) {
-                addItem(file, file);
+                add_entry(count(), file, file);
                 setItemData(count() - 1, true, kFileRole);
             }
         addItem(other_text_);
@@ -102,7 +118,7 @@ int DriveBox::stand_on(const QString& path, bool file, QStringList& chosen) {
         chosen.append(path);
         const QSignalBlocker block(this);
         index = other_index();
-        insertItem(index, path, path);
+        add_entry(index, path, path);
         if (file) setItemData(index, true, kFileRole);
     }
     select(index);
@@ -122,9 +138,11 @@ bool DriveBox::take_choice() {
         index = stand_on(QDir::cleanPath(*picked), false, folders_);
     } else if (files_offered_ && index == image_index()) {
         FileDialogOptions options;
-        options.filter = QStringLiteral("%1|%2|%3|%4|%5|*")
-                             .arg(images_filter_, QLatin1String(kImagePatterns), archives_filter_,
-                                  QLatin1String(kArchivePatterns), all_filter_);
+        // Every kind Kartabel reads first, so that an archive shows as soon as an image does; then each kind.
+        const QString images = QLatin1String(kImagePatterns), archives = QLatin1String(kArchivePatterns);
+        options.filter =
+            QStringLiteral("%1|%2;%3|%4|%2|%5|%3|%6|*")
+                .arg(media_filter_, images, archives, images_filter_, archives_filter_, all_filter_);
         options.initial_dir = files_.isEmpty() ? QDir::currentPath() : QFileInfo(files_.back()).path();
         const std::optional<QString> picked = dialogs_.openFile(options);
         if (!picked) {

@@ -46,6 +46,9 @@ private:
     int image_index() const { return files_offered_ ? count() - 1 : -1; }
     QString root_at(int index) const;
     void select(int index);
+    // An entry showing `text`, whose tooltip holds it whole, for the folder or file `root`.
+    void add_entry(int index, const QString& text, const QVariant& root);
+    void show_whole_text();
     // Stands on the chosen `path`, adding it to `chosen` and to the box when it is new.
     int stand_on(const QString& path, bool file, QStringList& chosen);
 
@@ -56,7 +59,7 @@ private:
     QStringList files_;   // files chosen through "Image or archive...", offered again
     int chosen_ = -1;     // the entry chosen last, to stand on again when a dialog is cancelled
     QString other_text_, image_text_;
-    QString images_filter_, archives_filter_, all_filter_;
+    QString media_filter_, images_filter_, archives_filter_, all_filter_;
 };
 
 } // namespace ktb

@@ -5,6 +5,13 @@
 namespace ktb {
 
 bool Guard::run(const std::function<void()>& handler) const noexcept {
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(++d) {}
+        ~Depth() { --depth; }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+    } const inside(depth_);
     try {
         try {
             handler();

@@ -19,10 +19,13 @@ public:
     // Returns true when the handler ran to its end.
     bool run(const std::function<void()>& handler) const noexcept;
     Dialogs& dialogs() const { return dialogs_; }
+    // True while a handler runs, a box it shows included.
+    bool running() const { return depth_ > 0; }
 
 private:
     Dialogs& dialogs_;
     Describe describe_;
+    mutable int depth_ = 0; // handlers running, one inside another's box included
 };
 
 // Connects `signal` of `sender` to `handler`, run through `guard` whenever the signal comes: a member

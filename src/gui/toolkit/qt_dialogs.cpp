@@ -1,17 +1,22 @@
 #include "gui/toolkit/qt_dialogs.h"
 
 #include "core/texts/language.h"
+#include "gui/toolkit/designed_layout.h"
 #include "gui/toolkit/open_file_dialog.h"
 #include "gui/toolkit/printer_font.h"
 
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStringList>
+#include <algorithm>
+#include <vector>
 
 namespace ktb {
 
@@ -29,44 +34,83 @@ QString displayText(const QString& text) {
     return t;
 }
 
-bool QtDialogs::message(const QString& text, Icon icon, Buttons buttons) {
-    QMessageBox box(parent_);
+namespace {
+
+QMessageBox::Icon box_icon(Icon icon) {
+    switch (icon) {
+    case Icon::None:
+        return QMessageBox::NoIcon;
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Warning:
+        return QMessageBox::Warning;
+    case Icon::Confirmation:
+        return QMessageBox::Question;
+    case Icon::Error:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// Shows a box with room for its whole title: the toolkit leaves the title only fifty pixels beside it, which
+// the window manager's buttons take. Added last, as the box builds its layout again while it is set up.
+int run_box(QMessageBox& box) {
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(title_width(box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+    return box.exec();
+}
+
+// The toolkit's input box, as wide as its title needs. OK gives true and the typed text.
+bool run_input(QWidget* parent, const QString& caption, const QString& prompt, QString& text) {
+    QInputDialog dlg(parent);
+    dlg.setWindowTitle(caption);
+    dlg.setLabelText(prompt);
+    dlg.setTextValue(text);
+    dlg.setMinimumWidth(title_width(dlg));
+    if (dlg.exec() != QDialog::Accepted) return false;
+    text = dlg.textValue();
+    return true;
+}
+
+} // namespace
+
+void QtDialogs::prepare(QMessageBox& box, const QString& text, Icon icon) const {
     box.setWindowTitle(title_);
     box.setText(displayText(text));
     box.setTextFormat(Qt::PlainText);
-    switch (icon) {
-    case Icon::None:
-        box.setIcon(QMessageBox::NoIcon);
-        break;
-    case Icon::Information:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case Icon::Warning:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case Icon::Confirmation:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case Icon::Error:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    }
+    box.setIcon(box_icon(icon));
+}
+
+bool QtDialogs::message(const QString& text, Icon icon, Buttons buttons) {
+    QMessageBox box(parent_);
+    prepare(box, text, icon);
     box.setStandardButtons(buttons == Buttons::Ok ? QMessageBox::Ok : QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok;
+    return run_box(box) == QMessageBox::Ok;
+}
+
+int QtDialogs::choose(const QString& text, Icon icon, const QStringList& buttons, int escape) {
+    QMessageBox box(parent_);
+    prepare(box, text, icon);
+    std::vector<QPushButton*> pressed;
+    for (const QString& caption : buttons)
+        pressed.push_back(box.addButton(caption, QMessageBox::ActionRole));
+    if (!pressed.empty()) box.setDefaultButton(pressed.front());
+    if (escape >= 0 && escape < static_cast<int>(pressed.size()))
+        box.setEscapeButton(pressed[static_cast<std::size_t>(escape)]);
+    run_box(box);
+    const auto at = std::find(pressed.begin(), pressed.end(), box.clickedButton());
+    return at == pressed.end() ? escape : static_cast<int>(at - pressed.begin());
 }
 
 QString QtDialogs::inputBox(const QString& caption, const QString& prompt, const QString& initial) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent_, caption, prompt, QLineEdit::Normal, initial, &ok);
-    return ok ? text : initial;
+    QString text = initial;
+    return run_input(parent_, caption, prompt, text) ? text : initial;
 }
 
 bool QtDialogs::queryBox(const QString& caption, const QString& prompt, QString& text) {
-    bool ok = false;
-    const QString typed = QInputDialog::getText(parent_, caption, prompt, QLineEdit::Normal, text, &ok);
-    if (ok) text = typed;
-    return ok;
+    return run_input(parent_, caption, prompt, text);
 }
 
 std::optional<QString> QtDialogs::openFile(const FileDialogOptions& options) {
@@ -115,12 +159,9 @@ void QtDialogs::showModal(QDialog& dialog) {
 
 void QtDialogs::error(const QString& text) {
     QMessageBox box(parent_);
-    box.setWindowTitle(title_);
-    box.setIcon(QMessageBox::Critical);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(displayText(text));
+    prepare(box, text, Icon::Error);
     box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    run_box(box);
 }
 
 } // namespace ktb

@@ -5,6 +5,7 @@
 #include <QString>
 #include <utility>
 
+class QMessageBox;
 class QWidget;
 
 namespace ktb {
@@ -21,6 +22,7 @@ public:
     void set_language(Language lng) { language_ = lng; }
 
     bool message(const QString& text, Icon icon, Buttons buttons) override;
+    int choose(const QString& text, Icon icon, const QStringList& buttons, int escape) override;
     QString inputBox(const QString& caption, const QString& prompt, const QString& initial) override;
     bool queryBox(const QString& caption, const QString& prompt, QString& text) override;
     std::optional<QString> openFile(const FileDialogOptions& options) override;
@@ -32,6 +34,9 @@ public:
     void error(const QString& text) override;
 
 private:
+    // The title, the text and the icon every box of ours shows.
+    void prepare(QMessageBox& box, const QString& text, Icon icon) const;
+
     QString title_;
     QWidget* parent_;
     Language language_ = Language::English;

@@ -6,7 +6,7 @@
 namespace ktb::test {
 namespace {
 
-TEST(Volumes, OffersTheRootAndTheMountedMediaRemovableFirst) {
+TEST(Volumes, OffersTheMountedMediaFirstThenTheRoot) {
     const std::vector<Mount> mounts{
         {"/proc", "proc", "", false},
         {"/sys", "sysfs", "", false},
@@ -19,14 +19,22 @@ TEST(Volumes, OffersTheRootAndTheMountedMediaRemovableFirst) {
         {"/media/me/USB", "vfat", "USB", false},
         {"/run/media/me/CARD", "exfat", "CARD", true},
         {"/mnt/stick", "vfat", "STICK", true},
+        {"/srv/stick", "vfat", "", true}, // mounted by hand elsewhere, on a device that says it is removable
+        {"/srv/data", "ext4", "", false},
         {"/media/me/USB", "vfat", "USB", false}, // the same mount seen twice
         {"/snap/core/1", "squashfs", "", false},
         {"/media/me/", "overlay", "", false},
     };
+    // A disk or a share mounted by hand under /mnt is a medium too, as is a removable device mounted
+    // anywhere: only the system's own volume comes after them.
     const std::vector<Volume> expected{
-        {"/media/me/USB", "USB", true},       {"/mnt/stick", "STICK", true},
-        {"/run/media/me/CARD", "CARD", true}, {"/", "", false},
-        {"/mnt/data", "DATA", false},         {"/mnt/share", "", false},
+        {"/media/me/USB", "USB", true},
+        {"/mnt/data", "DATA", true},
+        {"/mnt/share", "", true},
+        {"/mnt/stick", "STICK", true},
+        {"/run/media/me/CARD", "CARD", true},
+        {"/srv/stick", "", true},
+        {"/", "", false},
     };
     EXPECT_EQ(scannable_volumes(mounts), expected);
 }

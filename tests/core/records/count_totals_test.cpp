@@ -58,12 +58,18 @@ TEST(CountText, PadsEachFigureOnTheLeftAndNeverCutsIt) {
          {},
          "Items     0 /      0" + lb + "Capacity           0 /            0" + lb +
              "Available           0 /            0"},
-        {"totals over 2^31 and figures wider than their fields",
+        {"totals over 2^31 and figures wider than their fields keep a blank before them",
          kEnglish,
-         {1234567, 4'294'967'296, -5},
+         {1234567, 6'222'731'390'975, -5},
          {1234567, 123'456'789'012'345, 2'147'483'648},
-         "Items1234567 / 1234567" + lb + "Capacity  4294967296 / 123456789012345" + lb +
+         "Items 1234567 / 1234567" + lb + "Capacity 6222731390975 / 123456789012345" + lb +
              "Available          -5 /   2147483648"},
+        {"figures exactly as wide as their fields",
+         kEnglish,
+         {123456, 999'999'999'999, -99'999'999'999},
+         {123456, 999'999'999'999, -99'999'999'999},
+         "Items 123456 / 123456" + lb + "Capacity 999999999999 / 999999999999" + lb +
+             "Available -99999999999 / -99999999999"},
         {"French words",
          {message(Msg::items, Language::French), message(Msg::capacity, Language::French),
           message(Msg::available, Language::French)},

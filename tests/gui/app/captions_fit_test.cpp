@@ -1,4 +1,5 @@
-// Every label, button and field shows its whole text in both languages, nothing runs over anything else,
+// Every label, button and field shows its whole text in both languages (a field or a drive box too narrow for
+// it holds it in its tooltip), every window is wide enough for its title, nothing runs over anything else,
 // under the desktop's font and under a larger one, and the room a person gives a window goes to its contents.
 // Everything is measured from the widgets' places and the metrics of the font each one uses.
 #include "gui/findall/findall_commands.h"
@@ -20,6 +21,8 @@
 #include <QMainWindow>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 namespace ktb::test {
@@ -44,9 +47,36 @@ QList<QWidget*> containers(QWidget& form) {
     return out;
 }
 
+// The room the text of a field has inside its frame and its margins.
+int text_room(const QLineEdit& e) {
+    QStyleOptionFrame opt;
+    opt.initFrom(&e);
+    opt.lineWidth = e.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, &e);
+    const QMargins m = e.textMargins();
+    return e.style()->subElementRect(QStyle::SE_LineEditContents, &opt, &e).width() - m.left() - m.right() -
+           4; // the field's own margin of two on either side
+}
+
+int text_room(const QComboBox& c) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(&c);
+    opt.editable = c.isEditable();
+    opt.currentText = c.currentText();
+    return c.style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &c).width();
+}
+
 // What a window shows that does not fit: each entry names the component and how.
 QStringList misfits(QWidget& form) {
     QStringList out;
+    // The title bar shows the title whole beside the window manager's icon and at least three buttons, each
+    // about as wide as the bar is tall, in a bold face for title bars that use one.
+    if (form.isWindow()) {
+        QFont bold = form.font();
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
+        if (fm.horizontalAdvance(form.windowTitle()) + 4 * fm.height() > form.width())
+            out << form.objectName() + QStringLiteral(": title wider than the window");
+    }
     for (QLabel* l : form.findChildren<QLabel*>()) {
         if (l->text().isEmpty() || l->objectName().isEmpty()) continue;
         const QFontMetrics fm(l->font());
@@ -78,6 +108,12 @@ QStringList misfits(QWidget& form) {
         const int frame = f->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, f);
         if (f->fontMetrics().height() + 2 * frame > f->height())
             out << f->objectName() + QStringLiteral(": text taller than the field");
+        auto* e = qobject_cast<QLineEdit*>(f);
+        auto* c = qobject_cast<QComboBox*>(f);
+        const QString text = e ? e->text() : c->currentText();
+        if (f->fontMetrics().horizontalAdvance(text) > (e ? text_room(*e) : text_room(*c)) &&
+            f->toolTip() != text)
+            out << f->objectName() + QStringLiteral(": text wider than the field, and not in its tooltip");
     }
     // No control runs over another or past the edge of what holds it.
     for (QWidget* box : containers(form)) {
@@ -135,6 +171,34 @@ TEST(CaptionsFit, EveryCaptionShowsWholeInBothLanguages) {
 TEST(CaptionsFit, EveryCaptionShowsWholeUnderALargerFont) {
     const AppFont larger(13);
     expectEverythingFits("13 pt");
+}
+
+// The scan dialog as it shows: its title ends with the record's number, its drive box stands on a volume
+// whose name is longer than the box.
+void expectTheScanDialogFits(const char* font) {
+    Harness h;
+    h.openNew(QStringLiteral("disks.db"), numbered({2147483647}));
+    const std::vector<Volume> volumes{{"/media/me/CARD", "CARD", true},
+                                      {"/", "The system's own volume, with a long name", false}};
+    h.program().scan.dialog().set_volume_system(
+        VolumeSystem{[volumes] { return volumes; }, [](const QString&) { return VolumeSpace{}; }});
+    for (const char* lng : {"mnu_us", "mnu_fr"}) {
+        h.trigger(lng);
+        for (const char* command : {"mnu_scan", "mnu_calc"}) {
+            h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+                EXPECT_EQ(misfits(d), QStringList()) << font << " " << lng << " " << command;
+                click(d, "cnd_cancel");
+            });
+            h.trigger(command);
+            h.expectScriptDone(command);
+        }
+    }
+}
+
+TEST(CaptionsFit, TheScanDialogShowsItsTitleAndItsVolumeWhole) {
+    expectTheScanDialogFits("the desktop's font");
+    const AppFont larger(13);
+    expectTheScanDialogFits("13 pt");
 }
 
 // The geometry of each named control of a window.

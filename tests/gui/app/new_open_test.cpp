@@ -161,9 +161,9 @@ TEST(New, AFileThatCannotBeCreatedLeavesTheNameOfTheOpenCatalogue) {
     EXPECT_EQ(h.catalogue().catalogue().path(), open);
 }
 
-// Open starts in the folder of the catalogue opened last: the one open now, else the first of the settings
-// file; with neither, or when that folder is gone, in the home folder.
-TEST(Open, StartsInTheFolderOfTheCatalogueOpenedLast) {
+// Open and New start in the folder of the catalogue opened last: the one open now, else the first of the
+// settings file; with neither, or when that folder is gone, in the home folder.
+TEST(OpenAndNew, StartInTheFolderOfTheCatalogueOpenedLast) {
     TempDir files;
     ASSERT_TRUE(QDir(files.path()).mkpath(QStringLiteral("first")));
     ASSERT_TRUE(QDir(files.path()).mkpath(QStringLiteral("second")));
@@ -184,14 +184,18 @@ TEST(Open, StartsInTheFolderOfTheCatalogueOpenedLast) {
         {"a first entry whose folder is gone",
          "US\r\n" + gone.toUtf8() + " 1 0\r\n" + first.toUtf8() + " 1 0\r\n", home},
     };
-    for (const Case& c : cases) {
-        Harness h(c.cfg);
-        h.dialogs().expectOpen(std::nullopt);
-        h.trigger("mnu_open");
-        ASSERT_EQ(h.dialogs().fileOptions().size(), 1u) << c.name;
-        EXPECT_EQ(h.dialogs().fileOptions().back().initial_dir, c.folder) << c.name;
-        h.expectScriptDone(c.name);
-    }
+    for (const Case& c : cases)
+        for (const char* command : {"mnu_open", "mnu_new"}) {
+            Harness h(c.cfg);
+            if (command == std::string_view("mnu_open"))
+                h.dialogs().expectOpen(std::nullopt);
+            else
+                h.dialogs().expectSave(std::nullopt);
+            h.trigger(command);
+            ASSERT_EQ(h.dialogs().fileOptions().size(), 1u) << c.name << " " << command;
+            EXPECT_EQ(h.dialogs().fileOptions().back().initial_dir, c.folder) << c.name << " " << command;
+            h.expectScriptDone(c.name);
+        }
     // Once a catalogue is open, in its folder; a refused file changes nothing.
     Harness h("US\r\n" + first.toUtf8() + " 1 0\r\n");
     make_catalogue(second, numbered({1}));
@@ -201,9 +205,11 @@ TEST(Open, StartsInTheFolderOfTheCatalogueOpenedLast) {
     h.trigger("mnu_open");
     h.dialogs().expectOpen(std::nullopt);
     h.trigger("mnu_open");
-    ASSERT_EQ(h.dialogs().fileOptions().size(), 3u);
+    h.dialogs().expectSave(std::nullopt);
+    h.trigger("mnu_new");
+    ASSERT_EQ(h.dialogs().fileOptions().size(), 4u);
     EXPECT_EQ(h.dialogs().fileOptions()[0].initial_dir, files.file(QStringLiteral("first/")));
-    for (std::size_t i = 1; i < 3; ++i)
+    for (std::size_t i = 1; i < 4; ++i)
         EXPECT_EQ(h.dialogs().fileOptions()[i].initial_dir, files.file(QStringLiteral("second/"))) << i;
     h.expectScriptDone("refused, then cancelled");
 }

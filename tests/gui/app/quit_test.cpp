@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 
 namespace ktb::test {
 namespace {
@@ -57,19 +58,78 @@ TEST(Quit, UnwritableSettingsAskWhetherToQuitWithoutThem) {
     }
 }
 
-TEST(Quit, ClosingWhileEditingDropsTheEdit) {
-    Harness h;
+// The first record in editing through Modify, its Files field typed.
+void editFirstRecord(Harness& h, const QString& typed) {
+    h.trigger("mnu_mod");
+    auto* bas = h.main().findChild<QLineEdit*>(QStringLiteral("DBE_bas"));
+    ASSERT_NE(bas, nullptr);
+    bas->setText(typed);
+    bas->setModified(true);
+}
+
+const QString kAskEnglish =
+    QStringLiteral("The record is being edited.\n\rSave the changes before quitting?");
+const QStringList kAnswersEnglish{QStringLiteral("&Save the changes"), QStringLiteral("&Drop the changes"),
+                                  QStringLiteral("&Go back to the edit")};
+
+TEST(Quit, DuringAnEditAsksWhetherToSaveTheChangesDropThemOrGoBack) {
+    enum Answer { Save, Drop, Back };
+    struct Case {
+        const char* name;
+        bool byClosing; // the close box, else File > Quit's own steps (the menu is locked meanwhile)
+        Answer answer;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"close, save", true, Save, "typed"}, {"quit, save", false, Save, "typed"},
+        {"close, drop", true, Drop, ""},      {"quit, drop", false, Drop, ""},
+        {"close, go back", true, Back, ""},   {"quit, go back", false, Back, ""},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        const QString path = h.openNew(QStringLiteral("disks.db"), numbered({1}));
+        editFirstRecord(h, QStringLiteral("typed"));
+        EXPECT_FALSE(h.main().item_enabled(QStringLiteral("mnu_quit"))) << c.name;
+        const bool ends = c.answer != Back;
+        h.dialogs().expectChoice(kAskEnglish, Icon::Confirmation, kAnswersEnglish, c.answer);
+        if (ends)
+            h.dialogs().expectMessage(QStringLiteral("See you soon..."), Icon::Information, Buttons::Ok);
+        if (c.byClosing)
+            EXPECT_EQ(h.main().close(), ends) << c.name;
+        else
+            h.main().quit_program();
+        h.expectScriptDone(c.name);
+        EXPECT_EQ(h.exitStatus(), ends ? std::optional<int>(1) : std::nullopt) << c.name;
+        EXPECT_EQ(stored_records(path)[0].bas, QString::fromLatin1(c.stored)) << c.name;
+        EXPECT_EQ(h.cursor().editing(), !ends) << c.name;
+        if (ends) {
+            EXPECT_TRUE(readAll(h.cfgFile()).contains(path.toUtf8() + " 1 0\r\n")) << c.name;
+        } else {
+            EXPECT_EQ(h.shownText("DBE_bas"), QStringLiteral("typed")) << c.name;
+        }
+    }
+}
+
+TEST(Quit, APostThatFailsKeepsTheWindowOpenInTheEdit) {
+    Harness h(QByteArray("FR\r\n"));
     const QString path = h.openNew(QStringLiteral("disks.db"), numbered({1}));
-    h.catalogue().open_single_view(h.idOf(1));
-    h.cursor().edit();
-    h.cursor().setText(BAS, QStringLiteral("typed"));
-    EXPECT_FALSE(h.main().item_enabled(QStringLiteral("mnu_quit")));
-    h.dialogs().expectMessage(QStringLiteral("See you soon..."), Icon::Information, Buttons::Ok);
-    EXPECT_TRUE(h.main().close());
+    editFirstRecord(h, QStringLiteral("mine"));
+    exec_sql(path, "UPDATE record SET BAS = 'theirs'");
+    h.dialogs()
+        .expectChoice(QStringLiteral("L'enregistrement est en cours de modification.\n\r"
+                                     "Enregistrer les changements avant de quitter?"),
+                      Icon::Confirmation,
+                      {QStringLiteral("&Valider les changements"),
+                       QStringLiteral("&Abandonner les changements"),
+                       QStringLiteral("&Revenir à la modification")},
+                      0)
+        .expectError(QStringLiteral("un autre programme a modifié cet enregistrement"));
+    EXPECT_FALSE(h.main().close());
     h.expectScriptDone();
-    EXPECT_EQ(h.exitStatus(), 1);
-    EXPECT_EQ(stored_records(path)[0].bas, QString());
-    EXPECT_TRUE(readAll(h.cfgFile()).contains(path.toUtf8() + " 1 0\r\n"));
+    EXPECT_FALSE(h.exitStatus().has_value());
+    EXPECT_TRUE(h.cursor().editing());
+    EXPECT_EQ(h.shownText("DBE_bas"), QStringLiteral("mine"));
+    EXPECT_EQ(stored_records(path)[0].bas, QStringLiteral("theirs"));
 }
 
 } // namespace

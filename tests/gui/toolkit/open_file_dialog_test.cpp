@@ -1,5 +1,6 @@
 #include "core/base/native_path.h"
 #include "core/catalogue/catalogue.h"
+#include "gui/toolkit/drive_box.h"
 #include "gui/toolkit/open_file_dialog.h"
 #include "gui/toolkit/qt_dialogs.h"
 #include "support/fixtures.h"
@@ -244,6 +245,36 @@ TEST_F(OpenFileDialogTest, TheTypeChosenHidesOtherFilesAndNamesSortAsAFileManage
     EXPECT_EQ(listed(*list),
               QStringList({QStringLiteral("zeta"), QStringLiteral("alpha.db"), QStringLiteral("Beta.db"),
                            QStringLiteral("inner.db"), QStringLiteral("x2.db"), QStringLiteral("x10.db")}));
+}
+
+// "Image or archive..." of the drive box offers every kind of file Kartabel reads first, images and archives
+// together, then each kind alone, then all files.
+TEST_F(OpenFileDialogTest, TheDriveBoxAsksForAMediumFileWithEveryKindItReadsFirst) {
+    for (const char* name : {"floppy.img", "cd.ISO", "backup.zip", "src.tar.gz"})
+        touch(root + u'/' + QLatin1String(name));
+    DriveBox drives(boxes, nullptr, DriveBox::Offers::FoldersAndFiles);
+    drives.fill({}, root);
+    drives.setCurrentIndex(drives.count() - 1);
+    ASSERT_EQ(drives.currentText(), QStringLiteral("Image or archive..."));
+    boxes.expectOpen(std::nullopt);
+    EXPECT_FALSE(drives.take_choice());
+    ASSERT_EQ(boxes.fileOptions().size(), 1u);
+
+    auto dlg = shown(boxes.fileOptions().back().filter);
+    auto* list = part<QListWidget>(*dlg, "lst_files");
+    auto* types = part<QComboBox>(*dlg, "cbo_file_type");
+    ASSERT_EQ(types->count(), 4);
+    const QString sub = QStringLiteral("sub"), img = QStringLiteral("floppy.img"),
+                  iso = QStringLiteral("cd.ISO"), zip = QStringLiteral("backup.zip"),
+                  tgz = QStringLiteral("src.tar.gz");
+    const QStringList shown_by_type[] = {{sub, zip, iso, img, tgz}, {sub, iso, img}, {sub, zip, tgz}};
+    for (int t = 0; t < 3; ++t) {
+        types->setCurrentIndex(t);
+        EXPECT_EQ(listed(*list), shown_by_type[t]) << types->itemText(t).toStdString();
+    }
+    EXPECT_TRUE(types->itemText(0).startsWith(QStringLiteral("Disk images and archives (")));
+    types->setCurrentIndex(3);
+    EXPECT_TRUE(listed(*list).contains(QStringLiteral("notes.txt")));
 }
 
 TEST_F(OpenFileDialogTest, TheFileNameHasTheFocusAndEveryLabelItsControlInBothLanguages) {

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -233,6 +234,68 @@ TEST(QtDialogs, FiltersAndLineBreaks) {
     EXPECT_EQ(displayText(QStringLiteral("a.db\n\rCannot")), QStringLiteral("a.db\nCannot"));
     EXPECT_EQ(displayText(QStringLiteral("a") + kLineBreak + QStringLiteral("b") + kLineBreak),
               QStringLiteral("a\nb\n"));
+}
+
+// The toolkit's boxes as the program shows them: each wide enough for its whole title beside the window
+// manager's icon and at least three buttons (each about as wide as the bar is tall, the title perhaps bold),
+// and a question answered by the button pressed, or by its escape answer when it is closed otherwise.
+TEST(QtDialogs, BoxesShowTheirTitleWholeAndTellTheButtonPressed) {
+    const QString title = QStringLiteral("Kartabel 32-bits");
+    QtDialogs dialogs(title);
+    struct Case {
+        const char* name;
+        std::function<int()> show;            // shows the box, and gives its answer
+        std::function<void(QDialog&)> answer; // what the person does in it
+        int expected;
+    };
+    const QStringList buttons{QStringLiteral("&Yes, this"), QStringLiteral("&No"), QStringLiteral("&Back")};
+    auto press = [](const char* caption) {
+        return [caption](QDialog& d) {
+            for (auto* b : d.findChildren<QPushButton*>())
+                if (b->text() == QLatin1String(caption)) return b->click();
+            ADD_FAILURE() << "no button " << caption;
+            d.reject();
+        };
+    };
+    const Case cases[] = {
+        {"message",
+         [&] { return int(dialogs.message(QStringLiteral("Ok."), Icon::Information, Buttons::Ok)); },
+         [](QDialog& d) { qobject_cast<QMessageBox*>(&d)->button(QMessageBox::Ok)->click(); }, 1},
+        {"error",
+         [&] {
+             dialogs.error(QStringLiteral("No."));
+             return 0;
+         },
+         [](QDialog& d) { d.accept(); }, 0},
+        {"question answered",
+         [&] { return dialogs.choose(QStringLiteral("Go?"), Icon::Confirmation, buttons, 2); }, press("&No"),
+         1},
+        {"question closed",
+         [&] { return dialogs.choose(QStringLiteral("Go?"), Icon::Confirmation, buttons, 2); },
+         [](QDialog& d) { d.close(); }, 2},
+        {"input box",
+         [&] {
+             return int(dialogs.inputBox(QStringLiteral("Go to..."), QStringLiteral("N"),
+                                         QStringLiteral("7")) == QLatin1String("7"));
+         },
+         [](QDialog& d) { d.reject(); }, 1},
+    };
+    for (const Case& c : cases) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            shown = true;
+            QFont bold = d->font();
+            bold.setBold(true);
+            const QFontMetrics fm(bold);
+            EXPECT_GE(d->width(), fm.horizontalAdvance(d->windowTitle()) + 4 * fm.height())
+                << c.name << ": " << d->windowTitle().toStdString();
+            c.answer(*d);
+        });
+        EXPECT_EQ(c.show(), c.expected) << c.name;
+        EXPECT_TRUE(shown) << c.name;
+    }
 }
 
 // The file dialogs of the program let the person choose a file, never delete or rename one: the catalogue
