@@ -265,6 +265,33 @@ TEST_F(Cli, ACatalogueDamagedInsideIsToldByCheck) {
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 }
 
+// A page whose ids no longer rise: each command that walks it stops with the error, never with part of the
+// answer as if whole.
+TEST_F(Cli, ACommandThatMeetsADamagedPageSaysSo) {
+    std::vector<RecordSpec> records;
+    for (int i = 1; i <= 100; ++i)
+        records.push_back(
+            rec(i, QStringLiteral("disk %1").arg(i), {}, QStringLiteral("docs\\file%1.txt").arg(i)));
+    const QString garbled = dir.file(QStringLiteral("garbled.db"));
+    make_catalogue(garbled, records);
+    garble_ids(garbled, "contents", {{40, 90}});
+    const QStringList commands[] = {
+        {"find", garbled, "file"},
+        {"find", garbled, "file", "--count"},
+        {"find", garbled, "zq"},
+        {"list", garbled, "--detailed"},
+        {"export", garbled, "--format", "csv"},
+        {"verify", garbled, dir.file(QStringLiteral("folder"))},
+    };
+    for (const QStringList& args : commands) {
+        const CliRun r = run_ktb(args);
+        const std::string where = args.join(u' ').toStdString();
+        EXPECT_EQ(r.status, 2) << where;
+        EXPECT_TRUE(r.err.startsWith(("ktb: " + garbled + ": this catalogue file is damaged").toUtf8()))
+            << where << ": " << r.err.toStdString();
+    }
+}
+
 // A file name is bytes, UTF-8 or not: a catalogue named in another code page is made, read and named back
 // under its own name.
 TEST_F(Cli, AFileNameThatIsNotUtf8KeepsItsBytes) {

@@ -2,6 +2,7 @@
 
 #include "core/base/text_fold.h"
 #include "core/base/text_lines.h"
+#include "core/catalogue/rising_ids.h"
 #include "core/catalogue/view_rows.h"
 
 #include <limits>
@@ -211,15 +212,18 @@ bool search_view(Catalogue& catalogue, ViewKind view, QStringView text, const Fo
             ? "SELECT id, NUM, BAS, CAT, CAP, DSP, SEL FROM record WHERE SEL = 1 ORDER BY id"
             : "SELECT id, NUM, BAS, CAT, CAP, DSP, SEL FROM record ORDER BY id");
     sql::Statement contents = catalogue.db().prepare("SELECT id, DSC FROM contents ORDER BY id");
+    RisingIds record_ids(catalogue.path(), "record"), contents_ids(catalogue.path(), "contents");
+    const auto step_contents = [&] { return contents.step() && contents_ids.next(contents.int64(0)); };
     InViewOrder in_order(catalogue, view, search, visit);
     RecordTexts found;
     Row row;
-    bool more = contents.step();
+    bool more = step_contents();
     while (records.step()) {
         if (stopped()) return false;
         const std::int64_t id = records.int64(0);
+        record_ids.next(id);
         while (more && contents.int64(0) < id)
-            more = contents.step();
+            more = step_contents();
         const std::string_view dsc = more && contents.int64(0) == id ? contents.text(1) : std::string_view();
         const bool fields = search.maybe_in_field(records.text(2)) || search.maybe_in_field(records.text(3));
         const bool lines = found.search_lines(search, dsc);
@@ -230,6 +234,10 @@ bool search_view(Catalogue& catalogue, ViewKind view, QStringView text, const Fo
         }
         if (!in_order.swept(id, texts.empty() ? nullptr : &row, texts)) return false;
     }
+    // The contents beyond the last record are swept too: an id out of order there means a record above was
+    // paired with none. Those beyond the last selected record are not the selection's.
+    while (more && view != ViewKind::Selection)
+        more = step_contents();
     return !stopped() && in_order.finish();
 }
 

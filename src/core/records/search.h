@@ -60,7 +60,8 @@ using FoundVisit = std::function<bool(const FoundRecord&)>;
 // `visit` of each record that holds it, in the view's order, as soon as every record before it is searched.
 // An empty text occurs nowhere. The records and their contents are read once, side by side in storage
 // order; a catalogue that holds the text nowhere never has its view sorted. Returns false when `visit` or
-// `stop` (set from another thread) ended the search before the end of the view.
+// `stop` (set from another thread) ended the search before the end of the view. A table whose ids do not
+// rise in storage order is damaged: the search stops there with the "damaged" error, as the other walks do.
 bool search_view(Catalogue& catalogue, ViewKind view, QStringView text, const FoundVisit& visit,
                  const std::atomic<bool>* stop = nullptr);
 
