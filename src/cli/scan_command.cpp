@@ -128,6 +128,7 @@ int run_scan(const Invocation& inv, Context& cx) {
         throw UsageError{Msg::cli_missing_operand,
                          QString::fromLatin1(inv.operands.empty() ? "CATALOGUE" : "PATH"), inv.command};
     if (!add) require_operands(inv, 3, 3);
+    require_filled(inv, add ? std::vector<std::string_view>{"CATALOGUE", "PATH"} : inv.command->operands);
     const auto catalogue = open_catalogue(inv.operands[0]);
     const Units units = units_for(inv, cx, catalogue->path());
 
