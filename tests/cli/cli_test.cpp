@@ -143,8 +143,14 @@ TEST_F(Cli, EachCommandPrintsItsAnswerAndTellsItByItsStatus) {
         // New.
         {{"new", "{D}made"}, "{D}made.db\n", 0},
         {{"new", "{C}"}, "", 2, "ktb: {C}: Cannot overwrite existing file, please choose a new name\n"},
-        {{"new", "{D}nowhere/disks"}, "", 2, "ktb: {D}nowhere: this folder does not exist\n"},
-        {{"new", "{D}notes.txt/disks"}, "", 2, "ktb: {D}notes.txt: this is not a folder\n"},
+        {{"new", "{D}nowhere/disks"},
+         "",
+         2,
+         "ktb: {D}nowhere/disks.db: the folder of this file does not exist\n"},
+        {{"new", "{D}notes.txt/disks"},
+         "",
+         2,
+         "ktb: {D}notes.txt/disks.db: the folder of this file is not a folder\n"},
         // Files a command cannot use: an error that names the file, status 2.
         {{"find", "{D}none.db", "x"}, "", 2, "ktb: {D}none.db: this file does not exist\n"},
         {{"list", "{D}notes.txt"}, "", 2, "ktb: {D}notes.txt: this file is not a Kartabel catalogue\n"},
@@ -308,7 +314,8 @@ TEST_F(Cli, NewInAFolderThatMayNotBeWrittenSaysSo) {
     const CliRun r = run_ktb({QStringLiteral("new"), locked + QStringLiteral("/disks")});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(QString::fromUtf8(r.err),
-              "ktb: " + locked + ": no file can be created in this folder (permission denied)\n");
+              "ktb: " + locked +
+                  "/disks.db: the folder of this file cannot be written (permission denied)\n");
 }
 
 // A page whose ids no longer rise: each command that walks it stops with the error, never with part of the

@@ -21,18 +21,17 @@ bool is_old_format(const QString& name) {
 }
 
 void check_folder_of_new(const QString& path) {
-    const QString folder = QFileInfo(path).absolutePath();
-    const QByteArray native = native_path(folder);
+    const QByteArray folder = native_path(QFileInfo(path).absolutePath());
     struct stat st {};
-    if (::stat(native.constData(), &st) != 0) {
+    if (::stat(folder.constData(), &st) != 0) {
         const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) throw EngineError(Msg::no_such_folder, folder);
-        throw EngineError(Msg::folder_not_writable, folder, SystemCause{error});
+        if (error == ENOENT || error == ENOTDIR) throw EngineError(Msg::no_such_folder, path);
+        throw EngineError(Msg::folder_not_writable, path, SystemCause{error});
     }
-    if (!S_ISDIR(st.st_mode)) throw EngineError(Msg::not_a_folder, folder);
-    if (::access(native.constData(), W_OK | X_OK) != 0) {
+    if (!S_ISDIR(st.st_mode)) throw EngineError(Msg::not_a_folder, path);
+    if (::access(folder.constData(), W_OK | X_OK) != 0) {
         const int error = errno;
-        throw EngineError(Msg::folder_not_writable, folder, SystemCause{error});
+        throw EngineError(Msg::folder_not_writable, path, SystemCause{error});
     }
 }
 

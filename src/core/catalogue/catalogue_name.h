@@ -8,8 +8,8 @@ namespace ktb {
 QString with_db_extension(const QString& name);
 // True for the old catalogue format, whose files end in .KTF (in any case).
 bool is_old_format(const QString& name);
-// Throws the error that names the folder of `path` when no file can be created there: it does not exist,
-// it is not a folder, or it may not be written.
+// Throws the error that names `path` and says why no file can be created in its folder: the folder does not
+// exist, is not a folder, or may not be written.
 void check_folder_of_new(const QString& path);
 
 } // namespace ktb

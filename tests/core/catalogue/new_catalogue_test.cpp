@@ -1,4 +1,4 @@
-// New, in the window and on the command line: a folder that cannot take the new file is named, with why.
+// New, in the window and on the command line: a file that cannot be created for its folder says why.
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/engine_error.h"
 #include "support/fixtures.h"
@@ -12,7 +12,7 @@
 namespace ktb::test {
 namespace {
 
-TEST(NewCatalogue, AFolderThatCannotTakeTheFileIsNamedWithWhy) {
+TEST(NewCatalogue, AFolderThatCannotTakeTheFileIsToldWithTheFile) {
     TempDir dir;
     {
         QFile f(dir.file("notes.txt"));
@@ -22,17 +22,16 @@ TEST(NewCatalogue, AFolderThatCannotTakeTheFileIsNamedWithWhy) {
     ASSERT_TRUE(QFile::setPermissions(dir.file("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     struct Case {
         const char* name;
-        const char* folder;
         Msg why;
     };
     std::vector<Case> cases = {
-        {"none/x.db", "none", Msg::no_such_folder},
-        {"none/deeper/x.db", "none/deeper", Msg::no_such_folder},
-        {"notes.txt/x.db", "notes.txt", Msg::not_a_folder},
-        {"notes.txt/deeper/x.db", "notes.txt/deeper", Msg::no_such_folder},
+        {"none/x.db", Msg::no_such_folder},
+        {"none/deeper/x.db", Msg::no_such_folder},
+        {"notes.txt/x.db", Msg::not_a_folder},
+        {"notes.txt/deeper/x.db", Msg::no_such_folder},
     };
     // The super-user writes in any folder.
-    if (::geteuid() != 0) cases.push_back({"locked/x.db", "locked", Msg::folder_not_writable});
+    if (::geteuid() != 0) cases.push_back({"locked/x.db", Msg::folder_not_writable});
     for (const Case& c : cases) {
         const QString path = dir.file(QString::fromLatin1(c.name));
         try {
@@ -40,7 +39,7 @@ TEST(NewCatalogue, AFolderThatCannotTakeTheFileIsNamedWithWhy) {
             ADD_FAILURE() << c.name << " was made";
         } catch (const EngineError& e) {
             EXPECT_EQ(e.key(), c.why) << c.name << ": " << e.what();
-            EXPECT_EQ(e.subject(), QDir::cleanPath(dir.file(QString::fromLatin1(c.folder)))) << c.name;
+            EXPECT_EQ(e.subject(), path) << c.name;
         }
         EXPECT_FALSE(QFileInfo::exists(path)) << c.name;
     }
