@@ -16,6 +16,7 @@ struct Shape {
     std::int64_t records; // numbered 1..records
     std::int64_t lines;   // contents lines per record
     bool shuffled;        // stored a little out of number order
+    bool marked = false;  // one line of each record with an odd number holds kManyText
 };
 
 // The table name of a shape's catalogue; the catalogue is `<dir><table>.db`, its lines as plain text are
@@ -44,5 +45,10 @@ int measure_listing(const std::string& dir, const Shape& shape);
 
 // A text the generated lines never hold: a miss makes a Find search the whole view.
 inline constexpr const char* kAbsentText = "summer_zq_2031";
+
+// A text that one line of every other record holds, in the catalogue of many matches; no other line does.
+inline constexpr const char* kManyText = "zq_once";
+// The catalogue of many matches: large contents, half of them with one line that holds kManyText.
+inline constexpr Shape kManyMatches{'c', 400, 25'000, false, true};
 
 } // namespace ktb::bench

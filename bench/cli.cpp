@@ -53,10 +53,12 @@ struct Compared {
     IdleAndBusy times;
     int status_a = -1, status_b = -1;
 };
-Compared compare(int rounds, const std::vector<std::string>& a, const std::vector<std::string>& b) {
+// `b_out` takes the standard output of `b`: grep stops at its first match when it writes to /dev/null.
+Compared compare(int rounds, const std::vector<std::string>& a, const std::vector<std::string>& b,
+                 const char* b_out = "/dev/null") {
     Compared c;
     c.times = idle_and_busy(
-        rounds, [&] { c.status_a = run(a).status; }, [&] { c.status_b = run(b).status; });
+        rounds, [&] { c.status_a = run(a).status; }, [&] { c.status_b = run(b, b_out).status; });
     return c;
 }
 
@@ -73,6 +75,22 @@ int measure_cli(const std::string& dir, const Shape& shape) {
                                   {"grep", "-c", "-i", kAbsentText, text_path(dir, shape)});
     if (find.status_a != 1) problems.push_back("ktb find did not end in 1 (nothing found)");
     if (find.status_b != 1) problems.push_back("grep did not end in 1 (nothing found)");
+
+    // One line in each of half the records of many lines.
+    const Shape& c = kManyMatches;
+    ensure_generated(dir, c);
+    const std::string many_db = catalogue_path(dir, c);
+    const std::string counted = dir + table_name(c) + "_grep_count.txt";
+    const Compared many = compare(kRounds, {ktb, "find", many_db, kManyText},
+                                  {"grep", "-c", "-i", "-F", kManyText, text_path(dir, c)}, counted.c_str());
+    std::remove(counted.c_str());
+    if (many.status_a != 0 || many.status_b != 0) problems.push_back("ktb find or grep found nothing in (c)");
+    const std::string found = dir + table_name(c) + "_ktb_find.txt";
+    run({ktb, "find", many_db, kManyText}, found.c_str());
+    if (text_lines(found) != c.records / 2)
+        problems.push_back("ktb find printed " + std::to_string(text_lines(found)) + " lines over (c), not " +
+                           std::to_string(c.records / 2));
+    std::remove(found.c_str());
 
     const Compared list =
         compare(kRounds, {ktb, "list", db, "--detailed"}, {"sqlite3", db, "SELECT DSC FROM contents"});
@@ -106,6 +124,8 @@ int measure_cli(const std::string& dir, const Shape& shape) {
     };
     std::printf("(%c) ktb find, nothing found, vs grep -c -i: %s (goal 1.0x)\n", shape.tag,
                 figures(find.times).c_str());
+    std::printf("(%c) ktb find, one line in each of half the records, vs grep -c -i -F: %s (goal 1.0x)\n",
+                c.tag, figures(many.times).c_str());
     std::printf("(%c) ktb list --detailed vs sqlite3 dump: %s (goal 1.2x)\n", shape.tag,
                 figures(list.times).c_str());
     std::printf("(%c) ktb --version %.1f ms (goal 20); best of %d\n", shape.tag, start_s * 1000, kRounds);

@@ -2,6 +2,7 @@
 // reach the window. Each figure is the best of several runs, taken in turns with grep, so that a burst of
 // other work on the machine weighs on neither alone.
 #include "findall.h"
+#include "busy.h"
 
 #include "core/records/find_all_thread.h"
 #include "core/settings/cfg_file.h"
@@ -33,16 +34,16 @@ double since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Runs a program found on the PATH with its output thrown away; its time and exit status (-1 when it did not
-// exit by itself).
-std::pair<double, int> run(std::vector<std::string> args) {
+// Runs a program found on the PATH with its output into `out`, thrown away by default; its time and exit
+// status (-1 when it did not exit by itself). grep stops at its first match when it writes to /dev/null.
+std::pair<double, int> run(std::vector<std::string> args, const char* out = "/dev/null") {
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const auto start = Clock::now();
     int status = -1;
     pid_t pid = 0;
@@ -160,6 +161,29 @@ int measure_find_all(const std::string& dir, const Shape& a, const Shape& b) {
     }
     QFile::remove(cfg);
 
+    // (c), one match in each of half of its records of many lines: a record that holds the text is searched
+    // once, as one that does not.
+    const Shape& c = kManyMatches;
+    const auto gen_start = Clock::now();
+    const bool made = ensure_generated(dir, c);
+    std::printf("(%c) %s in %.1f s\n", c.tag, made ? "generated" : "checked and reused", since(gen_start));
+    const std::vector<SearchPlace> in_c{{QString::fromStdString(catalogue_path(dir, c))}};
+    const QString many = QString::fromLatin1(kManyText);
+    const std::size_t want_c = static_cast<std::size_t>(c.records / 2);
+    const std::string counted = dir + table_name(c) + "_grep_count.txt";
+    const IdleAndBusy many_t = idle_and_busy(
+        kRounds,
+        [&] {
+            const Timed t = find_all_timed(in_c, many);
+            if (t.rows != want_c || t.skipped != 0 || t.end != FindAllEnd::Whole)
+                problems.push_back("Find all did not find one line in each of half the records of (c)");
+        },
+        [&] {
+            if (run({"grep", "-c", "-i", "-F", kManyText, text_path(dir, c)}, counted.c_str()).second != 0)
+                problems.push_back("grep did not end in 0 (found) over (c)");
+        });
+    std::remove(counted.c_str());
+
     std::printf(
         "(%c) find all, nothing found %.3f s vs grep -c -i %.3f s = %.2fx (goal 1.0x); "
         "%lld matches: first row %.3f s (goal 0.1), limit reached %.3f s; "
@@ -167,6 +191,12 @@ int measure_find_all(const std::string& dir, const Shape& a, const Shape& b) {
         "best of %d\n",
         a.tag, search_a, grep_a, search_a / grep_a, static_cast<long long>(kFindAllLimit), first_row,
         to_limit, b.tag, search_five, grep_five_s, search_five / grep_five_s, kRounds);
+    std::printf(
+        "(%c) find all, one line in each of %lld of %lld records of %lld lines, %.3f s vs grep -c -i -F "
+        "%.3f s = %.2fx; another core busy: %.3f s vs %.3f s = %.2fx (goal 1.0x), best of %d\n",
+        c.tag, static_cast<long long>(want_c), static_cast<long long>(c.records),
+        static_cast<long long>(c.lines), many_t.idle.a, many_t.idle.b, many_t.idle.ratio(), many_t.busy.a,
+        many_t.busy.b, many_t.busy.ratio(), kRounds);
     std::sort(problems.begin(), problems.end());
     problems.erase(std::unique(problems.begin(), problems.end()), problems.end());
     for (const std::string& p : problems)

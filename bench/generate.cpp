@@ -184,6 +184,17 @@ std::string volume_contents(Rng& rng, std::int64_t lines) {
     return out;
 }
 
+// Puts a line naming a file after kManyText in place of line `k` of `contents`, so that one line holds it.
+void mark_line(std::string& contents, std::size_t k, std::int64_t num) {
+    std::size_t begin = 0;
+    for (; k > 0; --k)
+        begin = contents.find("\r\n", begin) + 2;
+    const std::size_t end = std::min(contents.find("\r\n", begin), contents.size());
+    std::string line = std::string(kManyText) + '_';
+    append_number(line, static_cast<std::size_t>(num), 5);
+    contents.replace(begin, end - begin, line + ".txt");
+}
+
 // Counts what a catalogue holds: its records, and the contents lines of them all.
 struct Counts {
     std::int64_t records = 0, lines = 0;
@@ -285,7 +296,9 @@ bool ensure_generated(const std::string& dir, const Shape& shape) {
             add_record.bind(6, std::int64_t{rng.chance(10) ? 1 : 0});
             add_record.step();
 
-            const std::string dsc = volume_contents(rng, shape.lines);
+            std::string dsc = volume_contents(rng, shape.lines);
+            if (shape.marked && num % 2 == 1)
+                mark_line(dsc, rng.below(static_cast<std::size_t>(shape.lines)), num);
             add_contents.reset();
             add_contents.bind(1, db.lastInsertId());
             add_contents.bind(2, dsc);

@@ -84,17 +84,21 @@ Invocation parse_arguments(const std::vector<std::string_view>& args) {
         if (listed(c.flags, name) && equals == std::string_view::npos) {
             inv.flags.emplace(name);
         } else if (listed(c.valued, name)) {
+            std::string_view value;
             if (equals != std::string_view::npos)
-                inv.values[std::string(name)] = std::string(a.substr(equals + 1));
+                value = a.substr(equals + 1);
             else if (i + 1 < args.size())
-                inv.values[std::string(name)] = std::string(args[++i]);
-            else
-                throw UsageError{Msg::cli_needs_value, q(name), &c};
+                value = args[++i];
+            if (value.empty()) throw UsageError{Msg::cli_needs_value, q(name), &c};
+            inv.values[std::string(name)] = std::string(value);
         } else {
             throw UsageError{Msg::cli_unknown_option, q(a), &c};
         }
     }
-    if (!inv.help && !c.more_operands) require_operands(inv, c.operands.size(), c.operands.size());
+    if (!inv.help && !c.more_operands) {
+        require_operands(inv, c.operands.size(), c.operands.size());
+        require_filled(inv, c.operands);
+    }
     return inv;
 }
 
@@ -105,6 +109,12 @@ void require_operands(const Invocation& inv, std::size_t min, std::size_t max) {
         throw UsageError{Msg::cli_missing_operand, q(c.operands[missing]), &c};
     }
     if (inv.operands.size() > max) throw UsageError{Msg::cli_extra_operand, q(inv.operands[max]), &c};
+}
+
+void require_filled(const Invocation& inv, const std::vector<std::string_view>& names) {
+    for (std::size_t i = 0; i < inv.operands.size(); ++i)
+        if (inv.operands[i].empty())
+            throw UsageError{Msg::cli_empty_operand, q(names[std::min(i, names.size() - 1)]), inv.command};
 }
 
 } // namespace ktb::cli

@@ -50,5 +50,8 @@ Invocation parse_arguments(const std::vector<std::string_view>& args);
 
 // An operand the command lacks or has too many of: throws UsageError unless `count` lies in [min, max].
 void require_operands(const Invocation& inv, std::size_t min, std::size_t max);
+// An operand given as an empty text, which names nothing and holds nothing to search: throws UsageError with
+// its name among `names` (the last name stands for the operands beyond).
+void require_filled(const Invocation& inv, const std::vector<std::string_view>& names);
 
 } // namespace ktb::cli

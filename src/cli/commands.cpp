@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/terminal_text.h"
 
 #include "core/base/integer.h"
 #include "core/base/native_path.h"
@@ -74,7 +75,8 @@ int run_find(const Invocation& inv, Context& cx) {
         if (count_only) return true;
         const std::string num = utf8(r.row.text(NUM));
         for (const FoundText& t : r.texts) {
-            line.assign(num).append(1, '\t').append(t.text);
+            line.assign(num).append(1, '\t');
+            cx.out.append_stored(line, t.text);
             cx.out.line(line);
         }
         return true;
@@ -93,15 +95,18 @@ int run_show(const Invocation& inv, Context& cx) {
         if (std::exchange(shown, true)) cx.out.line(std::string_view());
         std::string line;
         for (const int pos : {NUM, BAS, CAT, CAP, DSP, SEL}) {
-            line.assign(kFieldNames[static_cast<std::size_t>(pos)])
-                .append(1, '\t')
-                .append(utf8(row.text(pos)));
+            line.assign(kFieldNames[static_cast<std::size_t>(pos)]).append(1, '\t');
+            cx.out.append_stored(line, utf8(row.text(pos)));
             cx.out.line(line);
         }
         const std::string_view dsc = contents.read(row.id);
         if (dsc.empty()) continue;
         cx.out.line(std::string_view());
-        for_each_line(dsc, [&](std::string_view l) { cx.out.line(l); });
+        for_each_line(dsc, [&](std::string_view l) {
+            line.clear();
+            cx.out.append_stored(line, l);
+            cx.out.line(line);
+        });
     }
     if (!shown) throw LocalizedError(Msg::cli_no_such_record, catalogue->path(), q(inv.operands[1]));
     return kDone;
@@ -110,7 +115,9 @@ int run_show(const Invocation& inv, Context& cx) {
 int run_list(const Invocation& inv, Context& cx) {
     const auto catalogue = open_catalogue(inv.operands[0]);
     StreamDevice out(cx.out.fd(), cx.out.name(), inv.has("--crlf") ? "\r\n" : "\n");
-    write_listing(out, inv.has("--detailed") ? ListingKind::Detailed : ListingKind::General, *catalogue,
+    EscapingDevice shown(out);
+    write_listing(cx.out.terminal() ? static_cast<TextDevice&>(shown) : out,
+                  inv.has("--detailed") ? ListingKind::Detailed : ListingKind::General, *catalogue,
                   view_of(inv), cx.lng);
     out.close();
     return kDone;
@@ -128,7 +135,9 @@ int run_verify(const Invocation& inv, Context& cx) {
                                   QString::fromUtf8(caption_in(kFailHint, cx.lng)), found || !not_found,
                                   not_found || !found};
     StreamDevice out(cx.out.fd(), cx.out.name(), "\n");
-    write_verify_lists(out, catalogue->dir() + catalogue->table(), lists, sections);
+    EscapingDevice shown(out);
+    write_verify_lists(cx.out.terminal() ? static_cast<TextDevice&>(shown) : out,
+                       catalogue->dir() + catalogue->table(), lists, sections);
     out.close();
     return lists.fail.empty() ? kDone : kNothing;
 }

@@ -1,5 +1,6 @@
 #include "cli/output.h"
 
+#include "cli/terminal_text.h"
 #include "core/base/stream_device.h"
 
 namespace ktb::cli {
@@ -8,19 +9,31 @@ namespace {
 constexpr std::size_t kPiece = 64 << 10;
 }
 
+Output::Output(int fd, QString name) : fd_(fd), name_(std::move(name)), terminal_(is_terminal(fd)) {}
+
 void Output::write(std::string_view text) {
-    pending_.append(text);
+    if (terminal_)
+        append_shown(pending_, text, Keep::Layout);
+    else
+        pending_.append(text);
     if (pending_.size() >= kPiece) flush();
 }
 
 void Output::line(std::string_view text) {
-    pending_.append(text);
+    write(text);
     pending_ += '\n';
     if (pending_.size() >= kPiece) flush();
 }
 
 void Output::line(const QString& text) {
     line(std::string_view(text.toStdString()));
+}
+
+void Output::append_stored(std::string& line, std::string_view text) const {
+    if (terminal_)
+        append_shown(line, text, Keep::Nothing);
+    else
+        line.append(text);
 }
 
 void Output::flush() {
@@ -30,8 +43,14 @@ void Output::flush() {
 }
 
 void print_error(const QString& text) {
+    std::string message = "ktb: " + text.toStdString() + "\n";
+    if (is_terminal(2)) {
+        std::string shown;
+        append_shown(shown, message, Keep::Layout);
+        message.swap(shown);
+    }
     try {
-        write_all(2, QString(), "ktb: " + text.toStdString() + "\n");
+        write_all(2, QString(), message);
     } catch (const std::exception&) {
         // Nowhere left to tell it.
     }

@@ -2,6 +2,7 @@
 // record at a time.
 #include "cli/commands.h"
 #include "cli/interrupt.h"
+#include "cli/terminal_text.h"
 
 #include "core/base/directory.h"
 #include "core/base/integer.h"
@@ -83,7 +84,10 @@ public:
             where.replace(0, from, "...");
         }
         std::string text(1, '\r');
-        text.append(lines_text_).append(std::to_string(lines)).append("  ").append(where).append("\x1b[K");
+        text.append(lines_text_).append(std::to_string(lines)).append("  ");
+        // The folder's name comes from the medium: its own control characters are shown, not obeyed.
+        append_shown(text, where, Keep::Nothing);
+        text.append("\x1b[K");
         put(text);
     }
     void clear() {
@@ -128,6 +132,7 @@ int run_scan(const Invocation& inv, Context& cx) {
         throw UsageError{Msg::cli_missing_operand,
                          QString::fromLatin1(inv.operands.empty() ? "CATALOGUE" : "PATH"), inv.command};
     if (!add) require_operands(inv, 3, 3);
+    require_filled(inv, add ? std::vector<std::string_view>{"CATALOGUE", "PATH"} : inv.command->operands);
     const auto catalogue = open_catalogue(inv.operands[0]);
     const Units units = units_for(inv, cx, catalogue->path());
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace ktb::test {
 namespace {
@@ -142,6 +143,14 @@ TEST_F(Cli, EachCommandPrintsItsAnswerAndTellsItByItsStatus) {
         // New.
         {{"new", "{D}made"}, "{D}made.db\n", 0},
         {{"new", "{C}"}, "", 2, "ktb: {C}: Cannot overwrite existing file, please choose a new name\n"},
+        {{"new", "{D}nowhere/disks"},
+         "",
+         2,
+         "ktb: {D}nowhere/disks.db: the folder of this file does not exist\n"},
+        {{"new", "{D}notes.txt/disks"},
+         "",
+         2,
+         "ktb: {D}notes.txt/disks.db: the folder of this file is not a folder\n"},
         // Files a command cannot use: an error that names the file, status 2.
         {{"find", "{D}none.db", "x"}, "", 2, "ktb: {D}none.db: this file does not exist\n"},
         {{"list", "{D}notes.txt"}, "", 2, "ktb: {D}notes.txt: this file is not a Kartabel catalogue\n"},
@@ -179,6 +188,35 @@ TEST_F(Cli, EachCommandPrintsItsAnswerAndTellsItByItsStatus) {
          2,
          "ktb: missing argument: CATALOGUE\nUsage: ktb show CATALOGUE NUM\n"
          "Try 'ktb show --help' for more information.\n"},
+        // An empty argument names nothing and holds nothing to search.
+        {{"find", "{C}", ""},
+         "",
+         2,
+         "ktb: empty argument: TEXT\nUsage: ktb find CATALOGUE TEXT [--count] [--selection]\n"
+         "Try 'ktb find --help' for more information.\n"},
+        {{"new", ""},
+         "",
+         2,
+         "ktb: empty argument: CATALOGUE\nUsage: ktb new CATALOGUE\nTry 'ktb new --help' for more "
+         "information.\n"},
+        {{"verify", "{C}", ""},
+         "",
+         2,
+         "ktb: empty argument: FOLDER\nUsage: ktb verify CATALOGUE FOLDER [--found | --not-found] "
+         "[--selection]\n"
+         "Try 'ktb verify --help' for more information.\n"},
+        {{"scan", "{C}", "--new", "{D}folder", ""},
+         "",
+         2,
+         "ktb: empty argument: PATH\nUsage: ktb scan CATALOGUE NUM PATH [OPTION...]\n"
+         "       ktb scan CATALOGUE --new PATH... [OPTION...]\nTry 'ktb scan --help' for more "
+         "information.\n"},
+        {{"scan", "{C}", "12", "{D}folder", "--settings="},
+         "",
+         2,
+         "ktb: this option needs a value: --settings\nUsage: ktb scan CATALOGUE NUM PATH [OPTION...]\n"
+         "       ktb scan CATALOGUE --new PATH... [OPTION...]\nTry 'ktb scan --help' for more "
+         "information.\n"},
         {{"show", "{C}", "3", "4"},
          "",
          2,
@@ -254,8 +292,11 @@ TEST_F(Cli, EachCommandPrintsItsAnswerAndTellsItByItsStatus) {
         EXPECT_EQ(QString::fromUtf8(r.err), placed(QString::fromUtf8(c.err))) << where;
         EXPECT_EQ(r.status, c.status) << where;
     }
-    // New made a catalogue the other commands read.
+    // New made a catalogue the other commands read; the empty name made none, the bad command lines
+    // scanned nothing.
     EXPECT_EQ(run_ktb({QStringLiteral("check"), dir.file(QStringLiteral("made.db"))}).status, 0);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral(".db")));
+    EXPECT_EQ(stored_numbers(catalogue), (std::vector<std::int64_t>{12, 3, 7}));
 }
 
 TEST_F(Cli, ACatalogueDamagedInsideIsToldByCheck) {
@@ -263,6 +304,45 @@ TEST_F(Cli, ACatalogueDamagedInsideIsToldByCheck) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.contains("bad.db: this catalogue file is damaged")) << r.out.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+}
+
+TEST_F(Cli, NewInAFolderThatMayNotBeWrittenSaysSo) {
+    if (::geteuid() == 0) GTEST_SKIP() << "the super-user writes in any folder";
+    const QString locked = dir.file(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const CliRun r = run_ktb({QStringLiteral("new"), locked + QStringLiteral("/disks")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(QString::fromUtf8(r.err),
+              "ktb: " + locked +
+                  "/disks.db: the folder of this file cannot be written (permission denied)\n");
+}
+
+// A page whose ids no longer rise: each command that walks it stops with the error, never with part of the
+// answer as if whole.
+TEST_F(Cli, ACommandThatMeetsADamagedPageSaysSo) {
+    std::vector<RecordSpec> records;
+    for (int i = 1; i <= 100; ++i)
+        records.push_back(
+            rec(i, QStringLiteral("disk %1").arg(i), {}, QStringLiteral("docs\\file%1.txt").arg(i)));
+    const QString garbled = dir.file(QStringLiteral("garbled.db"));
+    make_catalogue(garbled, records);
+    garble_ids(garbled, "contents", {{40, 90}});
+    const QStringList commands[] = {
+        {"find", garbled, "file"},
+        {"find", garbled, "file", "--count"},
+        {"find", garbled, "zq"},
+        {"list", garbled, "--detailed"},
+        {"export", garbled, "--format", "csv"},
+        {"verify", garbled, dir.file(QStringLiteral("folder"))},
+    };
+    for (const QStringList& args : commands) {
+        const CliRun r = run_ktb(args);
+        const std::string where = args.join(u' ').toStdString();
+        EXPECT_EQ(r.status, 2) << where;
+        EXPECT_TRUE(r.err.startsWith(("ktb: " + garbled + ": this catalogue file is damaged").toUtf8()))
+            << where << ": " << r.err.toStdString();
+    }
 }
 
 // A file name is bytes, UTF-8 or not: a catalogue named in another code page is made, read and named back

@@ -106,7 +106,8 @@ TEST(FindAgreement, FindAllListsTheRecordsFindStopsOnAndKtbPrintsItsRows) {
                 for (const FoundRow& r : rows)
                     printed += (r.number + u'\t' + r.text + u'\n').toUtf8();
                 EXPECT_EQ(run.out, printed) << where;
-                EXPECT_EQ(run.status, rows.empty() ? 1 : 0) << where;
+                // An empty text is found nowhere, and to ktb it is a command line that cannot be run.
+                EXPECT_EQ(run.status, text.isEmpty() ? 2 : rows.empty() ? 1 : 0) << where;
             }
         }
     }

@@ -45,20 +45,20 @@ bool AsciiFoldedSearch::matchesAt(const char* p) const {
     return true;
 }
 
-bool AsciiFoldedSearch::inScalar(std::string_view hay) const {
+std::size_t AsciiFoldedSearch::findScalar(std::string_view hay) const {
     const std::size_t n = needle_.size();
-    if (hay.size() < n) return false;
+    if (hay.size() < n) return std::string_view::npos;
     const auto* h = reinterpret_cast<const unsigned char*>(hay.data());
     const std::size_t end = hay.size() - n + 1;
     for (std::size_t i = 0; i < end; ++i)
         if ((h[i] | firstCase_) == first_ && (h[i + n - 1] | lastCase_) == last_ && matchesAt(hay.data() + i))
-            return true;
-    return false;
+            return i;
+    return std::string_view::npos;
 }
 
-bool AsciiFoldedSearch::in(std::string_view hay) const {
+std::size_t AsciiFoldedSearch::find(std::string_view hay) const {
     const std::size_t n = needle_.size();
-    if (n == 0 || hay.size() < n) return false;
+    if (n == 0 || hay.size() < n) return std::string_view::npos;
 #if defined(__SSE2__)
     // Sixteen candidate positions at a time: a position is worth a full comparison only when both the
     // needle's first and last bytes are in place.
@@ -76,13 +76,14 @@ bool AsciiFoldedSearch::in(std::string_view hay) const {
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, firstV), _mm_cmpeq_epi8(b, lastV))));
         while (mask != 0) {
             const auto bit = static_cast<std::size_t>(std::countr_zero(mask));
-            if (matchesAt(h + i + bit)) return true;
+            if (matchesAt(h + i + bit)) return i + bit;
             mask &= mask - 1;
         }
     }
-    return inScalar(hay.substr(i));
+    const std::size_t rest = findScalar(hay.substr(i));
+    return rest == std::string_view::npos ? rest : i + rest;
 #else
-    return inScalar(hay);
+    return findScalar(hay);
 #endif
 }
 

@@ -14,11 +14,13 @@ public:
 
     bool empty() const { return needle_.empty(); }
     // True when the needle occurs in `hay` with a-z and A-Z taken as equal; an empty needle occurs nowhere.
-    bool in(std::string_view hay) const;
+    bool in(std::string_view hay) const { return find(hay) != std::string_view::npos; }
+    // Where the needle first occurs in `hay`, so taken; npos when it does not.
+    std::size_t find(std::string_view hay) const;
 
 private:
     bool matchesAt(const char* p) const;
-    bool inScalar(std::string_view hay) const;
+    std::size_t findScalar(std::string_view hay) const;
 
     std::string needle_; // upper-cased
     // The needle's first and last bytes with the bit that tells a letter's case, when they are letters.

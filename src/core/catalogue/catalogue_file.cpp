@@ -2,6 +2,7 @@
 #include "core/catalogue/catalogue.h"
 
 #include "core/base/native_path.h"
+#include "core/catalogue/catalogue_name.h"
 #include "core/catalogue/engine_error.h"
 
 #include <QFileInfo>
@@ -106,6 +107,7 @@ std::unique_ptr<Catalogue> Catalogue::create(const QString& path) {
     const QByteArray native = native_path(path);
     struct stat st {};
     if (::lstat(native.constData(), &st) == 0) throw EngineError(Msg::file_exists, path);
+    check_folder_of_new(path);
     try {
         sql::Database db(native.toStdString(), sql::Database::Mode::Create);
         // Large pages: a catalogue is mostly long contents texts read whole, and each page read is a system

@@ -8,5 +8,8 @@ namespace ktb {
 QString with_db_extension(const QString& name);
 // True for the old catalogue format, whose files end in .KTF (in any case).
 bool is_old_format(const QString& name);
+// Throws the error that names `path` and says why no file can be created in its folder: the folder does not
+// exist, is not a folder, or may not be written.
+void check_folder_of_new(const QString& path);
 
 } // namespace ktb

@@ -2,8 +2,8 @@
 #include "core/catalogue/catalogue.h"
 
 #include "core/catalogue/contents_ahead.h"
-#include "core/catalogue/engine_error.h"
 #include "core/catalogue/in_view_order.h"
+#include "core/catalogue/rising_ids.h"
 #include "core/catalogue/view_rows.h"
 
 #include <algorithm>
@@ -35,29 +35,6 @@ const char* view_count(ViewKind kind) {
     }
     return "";
 }
-
-// The ids of a table swept in storage order, which a walk trusts to rise: it pairs each record with its
-// contents by following both tables side by side. A damaged table whose ids do not rise would pair records
-// with the wrong contents, or with none, so the walk stops there as on any damaged page.
-class RisingIds {
-public:
-    RisingIds(const QString& path, const char* table) : path_(path), table_(table) {}
-    // Always true; throws when `id` does not rise above the last one.
-    bool next(std::int64_t id) {
-        if (any_ && id <= last_)
-            throw EngineError(Msg::damaged, path_,
-                              QStringLiteral("%1: %2 > %3").arg(QLatin1String(table_)).arg(last_).arg(id));
-        last_ = id;
-        any_ = true;
-        return true;
-    }
-
-private:
-    const QString& path_;
-    const char* table_;
-    std::int64_t last_ = 0;
-    bool any_ = false;
-};
 
 // The indices of the numbers in the numbers' order, equal numbers in the order given: a sort by digits of 11
 // bits, which looks at each number once a digit where a sort by comparisons looks at it many times.
@@ -175,8 +152,11 @@ void Catalogue::walk(ViewKind kind, bool with_contents, const std::function<void
         return;
     }
     auto st = prepared(rows::view_select(kind));
+    // In storage order the ids rise here too: a damaged record table stops the walk, Count's and Round's.
+    RisingIds ids(path_, "record");
     while (st->step()) {
         rows::read_row(*st, row);
+        if (kind == ViewKind::FullUnordered) ids.next(row.id);
         visit_counted(WalkedRecord{row, std::string_view(), nullptr});
     }
 }

@@ -1,46 +1,55 @@
 #include "core/records/navigation.h"
 
-#include "core/base/folded_search.h"
-#include "core/base/text_fold.h"
-#include "core/base/text_lines.h"
 #include "core/catalogue/query.h"
+#include "core/catalogue/rising_ids.h"
+#include "core/records/search.h"
 
-#include <QByteArray>
 #include <string_view>
 
 namespace ktb {
 
 namespace {
 
-// The first place in `line` where the upper-cased `needle` stands with the ASCII letters folded.
-std::size_t folded_offset(std::string_view line, std::string_view upper_needle) {
-    for (std::size_t i = 0; i + upper_needle.size() <= line.size(); ++i) {
-        std::size_t k = 0;
-        while (k < upper_needle.size() && ascii_upper(static_cast<unsigned char>(line[i + k])) ==
-                                              static_cast<unsigned char>(upper_needle[k]))
-            ++k;
-        if (k == upper_needle.size()) return i;
-    }
-    return 0;
-}
+// The contents of each record Find comes to, looked up by its id. A record without contents has no row
+// there, and neither, to a look-up, has a record whose contents sit on a damaged page where the ids do not
+// rise; the ids on either side of the place looked at tell the two apart, so that Find says the file is
+// damaged rather than pass over contents it cannot see.
+class CheckedContents {
+public:
+    explicit CheckedContents(Catalogue& c)
+        : path_(c.path()), reader_(c),
+          after_(c.db().prepare("SELECT id FROM contents WHERE id > ?1 ORDER BY id LIMIT 2")),
+          before_(c.db().prepare("SELECT id FROM contents WHERE id < ?1 ORDER BY id DESC LIMIT 2")) {}
 
-// The line of `contents` that holds the text, and where in it; the contents are known to hold it.
-FindHit contents_hit(std::string_view contents, const AsciiFoldedSearch& search,
-                     std::string_view upper_needle) {
-    FindHit hit{DSC};
-    bool found = false;
-    for_each_line(contents, [&](std::string_view line) {
-        if (found) return;
-        if (search.in(line)) {
-            const std::size_t at = folded_offset(line, upper_needle);
-            hit.column = QString::fromUtf8(line.data(), static_cast<qsizetype>(at)).size();
-            found = true;
-            return;
-        }
-        ++hit.line;
-    });
-    return hit;
-}
+    std::string_view read(std::int64_t id) {
+        const std::string_view text = reader_.read(id);
+        if (text.empty()) check_around(id);
+        return text;
+    }
+
+private:
+    // Throws the "damaged" error unless the two ids before `id` and the two after it rise through it.
+    void check_around(std::int64_t id) {
+        std::int64_t before[2];
+        int n = 0;
+        before_.reset();
+        before_.bind(1, id);
+        while (n < 2 && before_.step())
+            before[n++] = before_.int64(0);
+        RisingIds ids(path_, "contents");
+        while (n > 0)
+            ids.next(before[--n]);
+        ids.next(id);
+        after_.reset();
+        after_.bind(1, id);
+        while (after_.step())
+            ids.next(after_.int64(0));
+    }
+
+    const QString& path_;
+    Catalogue::ContentsReader reader_;
+    sql::Statement after_, before_;
+};
 
 } // namespace
 
@@ -53,20 +62,20 @@ std::optional<FindHit> find_from_current(Query& q, const QString& srch_text) {
         q.last();
         return std::nullopt;
     }
-    const QString upper = fold_upper_ascii(srch_text);
-    const QByteArray utf8 = upper.toUtf8();
-    const std::string_view needle(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-    const AsciiFoldedSearch in_contents(needle);
-    // The search text holds no line break, so searching the contents whole is searching each of its lines.
+    const RecordSearch search(srch_text);
     Catalogue& cat = *q.catalogue();
     const sql::ReadTransaction snapshot(cat.db());
-    Catalogue::ContentsReader contents(cat);
+    CheckedContents contents(cat);
     for (;;) {
         const Row& r = q.row(q.recNo());
-        if (contains_folded(r.bas, upper)) return FindHit{BAS};
-        if (contains_folded(r.cat, upper)) return FindHit{CAT};
-        if (const std::string_view dsc = contents.read(r.id); in_contents.in(dsc))
-            return contents_hit(dsc, in_contents, needle);
+        if (search.in_field(r.bas)) return FindHit{BAS};
+        if (search.in_field(r.cat)) return FindHit{CAT};
+        std::optional<FindHit> hit;
+        search.found_lines(contents.read(r.id), [&hit](const FoundLine& l) {
+            hit = FindHit{DSC, l.line, QString::fromUtf8(l.text.data(), static_cast<qsizetype>(l.at)).size()};
+            return false;
+        });
+        if (hit) return hit;
         q.next();
         if (q.eof()) return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "core/base/text_fold.h"
 #include "core/base/text_lines.h"
+#include "core/catalogue/rising_ids.h"
 #include "core/catalogue/view_rows.h"
 
 #include <limits>
@@ -17,11 +18,22 @@ std::string_view view_of(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
-// The texts of a record that holds the search text, BAS and CAT from the record as the window shows them.
+// The texts of a record that hold the search text: the contents lines first, as they decide whether the
+// record needs reading at all, then BAS and CAT from the record as the window shows them.
 class RecordTexts {
 public:
-    std::span<const FoundText> find(const RecordSearch& search, const Row& row, bool fields,
-                                    std::string_view contents) {
+    // Searches `contents`; true when a line holds the text.
+    bool search_lines(const RecordSearch& search, std::string_view contents) {
+        lines_.clear();
+        search.found_lines(contents, [&](const FoundLine& l) {
+            lines_.push_back({DSC, l.text, l.line});
+            return true;
+        });
+        return !lines_.empty();
+    }
+
+    // BAS and CAT when they hold the text (looked at only when `fields`), then the lines search_lines found.
+    std::span<const FoundText> texts(const RecordSearch& search, const Row& row, bool fields) {
         texts_.clear();
         if (fields && search.in_field(row.bas)) {
             bas_ = row.bas.toUtf8();
@@ -31,16 +43,26 @@ public:
             cat_ = row.cat.toUtf8();
             texts_.push_back({CAT, view_of(cat_)});
         }
-        search.found_lines(contents, [&](std::int64_t line, std::string_view text) {
-            texts_.push_back({DSC, text, line});
-        });
+        texts_.insert(texts_.end(), lines_.begin(), lines_.end());
         return texts_;
     }
 
 private:
-    std::vector<FoundText> texts_;
+    std::vector<FoundText> lines_, texts_;
     QByteArray bas_, cat_;
 };
+
+// A byte that ends a line: CR LF, or a CR or a LF alone, ends one.
+bool is_line_end(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// How many lines end in `text`, which ends where a line begins.
+std::int64_t line_ends_in(std::string_view text) {
+    std::int64_t n = 0;
+    for_each_line_end(text, [&n](std::size_t) { ++n; });
+    return n;
+}
 
 // Hands the records found in storage order to the visit in the view's order. A catalogue is mostly in
 // number order, so a record found is mostly due at once; one found before its turn waits with a copy of its
@@ -107,10 +129,8 @@ private:
     bool hand_waiting(Waiting& w) {
         if (w.again) {
             if (!reader_) reader_.emplace(catalogue_);
-            const std::string_view contents = reader_->read(w.row.id);
-            return visit_(FoundRecord{
-                w.row, again_.find(search_, w.row, true,
-                                   search_.maybe_in_contents(contents) ? contents : std::string_view())});
+            again_.search_lines(search_, reader_->read(w.row.id));
+            return visit_(FoundRecord{w.row, again_.texts(search_, w.row, true)});
         }
         std::vector<FoundText> texts;
         for (auto& [t, copy] : w.texts)
@@ -153,18 +173,29 @@ bool RecordSearch::maybe_in_field(std::string_view utf8) const {
     return bytes_.in(utf8);
 }
 
-bool RecordSearch::maybe_in_contents(std::string_view contents) const {
-    return !spans_lines_ && bytes_.in(contents);
-}
-
 void RecordSearch::found_lines(std::string_view contents,
-                               const std::function<void(std::int64_t, std::string_view)>& found) const {
-    if (spans_lines_ || contents.empty()) return;
-    std::int64_t n = 0;
-    for_each_line(contents, [&](std::string_view line) {
-        if (bytes_.in(line)) found(n, line);
-        ++n;
-    });
+                               const std::function<bool(const FoundLine&)>& found) const {
+    if (spans_lines_) return;
+    std::size_t from = 0;  // where a line begins and the search goes on
+    std::int64_t line = 0; // the place of the line that begins at `from`
+    while (from < contents.size()) {
+        const std::size_t hit = bytes_.find(contents.substr(from));
+        if (hit == std::string_view::npos) return;
+        // The text holds no line end, so the match lies within one line: back to its start, on to its end.
+        const std::size_t at = from + hit;
+        std::size_t begin = at;
+        while (begin > from && !is_line_end(contents[begin - 1]))
+            --begin;
+        std::size_t end = at;
+        while (end < contents.size() && !is_line_end(contents[end]))
+            ++end;
+        line += line_ends_in(contents.substr(from, begin - from));
+        if (!found(FoundLine{line, contents.substr(begin, end - begin), at - begin})) return;
+        // On after the line's end, a CR LF being one.
+        from = end + 1;
+        if (contents[end] == '\r' && from < contents.size() && contents[from] == '\n') ++from;
+        ++line;
+    }
 }
 
 bool search_view(Catalogue& catalogue, ViewKind view, QStringView text, const FoundVisit& visit,
@@ -181,25 +212,32 @@ bool search_view(Catalogue& catalogue, ViewKind view, QStringView text, const Fo
             ? "SELECT id, NUM, BAS, CAT, CAP, DSP, SEL FROM record WHERE SEL = 1 ORDER BY id"
             : "SELECT id, NUM, BAS, CAT, CAP, DSP, SEL FROM record ORDER BY id");
     sql::Statement contents = catalogue.db().prepare("SELECT id, DSC FROM contents ORDER BY id");
+    RisingIds record_ids(catalogue.path(), "record"), contents_ids(catalogue.path(), "contents");
+    const auto step_contents = [&] { return contents.step() && contents_ids.next(contents.int64(0)); };
     InViewOrder in_order(catalogue, view, search, visit);
     RecordTexts found;
     Row row;
-    bool more = contents.step();
+    bool more = step_contents();
     while (records.step()) {
         if (stopped()) return false;
         const std::int64_t id = records.int64(0);
+        record_ids.next(id);
         while (more && contents.int64(0) < id)
-            more = contents.step();
+            more = step_contents();
         const std::string_view dsc = more && contents.int64(0) == id ? contents.text(1) : std::string_view();
         const bool fields = search.maybe_in_field(records.text(2)) || search.maybe_in_field(records.text(3));
-        const bool lines = search.maybe_in_contents(dsc);
+        const bool lines = found.search_lines(search, dsc);
         std::span<const FoundText> texts;
         if (fields || lines) {
             rows::read_row(records, row);
-            texts = found.find(search, row, fields, lines ? dsc : std::string_view());
+            texts = found.texts(search, row, fields);
         }
         if (!in_order.swept(id, texts.empty() ? nullptr : &row, texts)) return false;
     }
+    // The contents beyond the last record are swept too: an id out of order there means a record above was
+    // paired with none. Those beyond the last selected record are not the selection's.
+    while (more && view != ViewKind::Selection)
+        more = step_contents();
     return !stopped() && in_order.finish();
 }
 

@@ -14,6 +14,13 @@
 
 namespace ktb {
 
+// One contents line that holds the search text.
+struct FoundLine {
+    std::int64_t line = 0; // its place among the lines as the contents memo numbers them, from 0
+    std::string_view text; // without its line end
+    std::size_t at = 0;    // where the text begins in it, in bytes
+};
+
 // Find's test: the text in BAS, in CAT or in one line of the contents, with only the ASCII letters folded.
 class RecordSearch {
 public:
@@ -24,13 +31,9 @@ public:
     // The same over the field's stored UTF-8 bytes, where only an ASCII byte is ever an ASCII letter: what
     // passes here is then tested as the window tests it.
     bool maybe_in_field(std::string_view utf8) const;
-    // True when the text may occur in a line of `contents`: the whole is searched at once, and only a
-    // contents that passes is split into lines (found_lines).
-    bool maybe_in_contents(std::string_view contents) const;
-    // Calls `found` with each line of `contents` that holds the text, in order, with its place among the
-    // lines as the contents memo numbers them (from 0).
-    void found_lines(std::string_view contents,
-                     const std::function<void(std::int64_t line, std::string_view text)>& found) const;
+    // Calls `found` with each line of `contents` that holds the text, in order, until it returns false. The
+    // contents are searched whole, once: each match gives its line, and the search goes on after that line.
+    void found_lines(std::string_view contents, const std::function<bool(const FoundLine&)>& found) const;
 
 private:
     QString upper_;
@@ -57,7 +60,8 @@ using FoundVisit = std::function<bool(const FoundRecord&)>;
 // `visit` of each record that holds it, in the view's order, as soon as every record before it is searched.
 // An empty text occurs nowhere. The records and their contents are read once, side by side in storage
 // order; a catalogue that holds the text nowhere never has its view sorted. Returns false when `visit` or
-// `stop` (set from another thread) ended the search before the end of the view.
+// `stop` (set from another thread) ended the search before the end of the view. A table whose ids do not
+// rise in storage order is damaged: the search stops there with the "damaged" error, as the other walks do.
 bool search_view(Catalogue& catalogue, ViewKind view, QStringView text, const FoundVisit& visit,
                  const std::atomic<bool>* stop = nullptr);
 

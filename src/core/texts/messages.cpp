@@ -308,6 +308,13 @@ constexpr Row kMessages[] = {
     {Msg::read_only_disk, "msg_read_only_disk", "the disk is read-only", "le disque est en lecture seule"},
     {Msg::file_too_large, "msg_file_too_large", "the file is too large for this disk",
      "le fichier est trop grand pour ce disque"},
+    {Msg::no_such_folder, "msg_no_such_folder", "the folder of this file does not exist",
+     "le dossier de ce fichier n'existe pas"},
+    {Msg::not_a_folder, "msg_not_a_folder", "the folder of this file is not a folder",
+     "le dossier de ce fichier n'est pas un dossier"},
+    {Msg::folder_not_writable, "msg_folder_not_writable", "the folder of this file cannot be written",
+     "le dossier de ce fichier ne peut pas être écrit"},
+    {Msg::cli_empty_operand, "msg_cli_empty_operand", "empty argument: ", "argument vide: "},
 };
 
 constexpr bool rows_follow_keys() {

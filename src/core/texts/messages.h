@@ -85,6 +85,10 @@ enum class Msg {
     permission_denied,
     read_only_disk,
     file_too_large,
+    no_such_folder,
+    not_a_folder,
+    folder_not_writable,
+    cli_empty_operand,
     Count
 };
 inline constexpr int kMsgCount = static_cast<int>(Msg::Count);

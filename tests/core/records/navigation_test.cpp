@@ -17,17 +17,18 @@ using test::TempDir;
 
 // --- Byte search -------------------------------------------------------------------------------------------
 
-// A plain, obviously right oracle: fold both sides of every window and compare.
-bool naive_folded(std::string_view needle, std::string_view hay) {
+// A plain, obviously right oracle: fold both sides of every window and compare; the first place that
+// matches, npos when none does.
+std::size_t naive_folded(std::string_view needle, std::string_view hay) {
     auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (needle.empty() || needle.size() > hay.size()) return false;
+    if (needle.empty() || needle.size() > hay.size()) return std::string_view::npos;
     for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i) {
         std::size_t k = 0;
         while (k < needle.size() && up(hay[i + k]) == up(needle[k]))
             ++k;
-        if (k == needle.size()) return true;
+        if (k == needle.size()) return i;
     }
-    return false;
+    return std::string_view::npos;
 }
 
 TEST(AsciiFoldedSearch, FoldsAsciiLettersOnly) {
@@ -78,7 +79,13 @@ TEST(AsciiFoldedSearch, FindsTheNeedleAtEveryOffsetAndLengthOfTheHay) {
             for (std::size_t at = 0; at + needle.size() <= len; ++at) {
                 std::string hay(len, '.');
                 hay.replace(at, needle.size(), lower);
-                ASSERT_TRUE(s.in(hay)) << needle << " at " << at << " of " << len;
+                ASSERT_EQ(s.find(hay), at) << needle << " at " << at << " of " << len;
+                // A second one after it: the first is the place found.
+                if (len >= at + 2 * needle.size()) {
+                    std::string twice = hay;
+                    twice.replace(len - needle.size(), needle.size(), needle);
+                    ASSERT_EQ(s.find(twice), at) << needle << " at " << at << " and at the end of " << len;
+                }
                 // One byte changed: last, then first.
                 hay[at + needle.size() - 1] = '#';
                 ASSERT_FALSE(s.in(hay)) << needle << " cut at " << at << " of " << len;
@@ -104,9 +111,9 @@ TEST(AsciiFoldedSearch, AgreesWithAPlainScanOnRandomText) {
     for (int round = 0; round < 4000; ++round) {
         const std::string needle = pick(1 + rng() % 4);
         const std::string hay = pick(rng() % 80);
-        const bool expected = naive_folded(needle, hay);
-        ASSERT_EQ(AsciiFoldedSearch(needle).in(hay), expected) << '"' << needle << "\" in \"" << hay << '"';
-        (expected ? hits : misses)++;
+        const std::size_t expected = naive_folded(needle, hay);
+        ASSERT_EQ(AsciiFoldedSearch(needle).find(hay), expected) << '"' << needle << "\" in \"" << hay << '"';
+        (expected != std::string_view::npos ? hits : misses)++;
     }
     // Both outcomes were exercised.
     EXPECT_GT(hits, 100);

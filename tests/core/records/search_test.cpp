@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <tuple>
 
 namespace ktb::test {
 namespace {
@@ -99,6 +100,75 @@ TEST_F(Search, TheVisitOrTheStopFlagEndsTheSearch) {
             return true;
         },
         &stop));
+}
+
+// The lines a plain reader finds: the contents cut at each CR LF, CR or LF (a final line end adds no empty
+// line), then each line searched with both sides folded, and the first place in it taken.
+std::vector<std::tuple<std::int64_t, std::string, std::size_t>> plain_found_lines(std::string_view contents,
+                                                                                  std::string_view needle) {
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        if (contents[i] != '\r' && contents[i] != '\n') {
+            line += contents[i];
+            continue;
+        }
+        if (contents[i] == '\r' && i + 1 < contents.size() && contents[i + 1] == '\n') ++i;
+        lines.push_back(std::exchange(line, {}));
+    }
+    if (!line.empty()) lines.push_back(line);
+    std::vector<std::tuple<std::int64_t, std::string, std::size_t>> out;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& l = lines[n];
+        for (std::size_t at = 0; !needle.empty() && at + needle.size() <= l.size(); ++at) {
+            std::size_t k = 0;
+            while (k < needle.size() && up(l[at + k]) == up(needle[k]))
+                ++k;
+            if (k == needle.size()) {
+                out.emplace_back(static_cast<std::int64_t>(n), l, at);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+TEST(FoundLines, AreThoseAPlainSplitOfTheContentsFinds) {
+    std::vector<std::string> contents = {
+        "disk",
+        "a\r\nb\r\ndisk",                              // CR LF, the last line without an end
+        "a\nDISK\n",                                   // LF alone, a final line end
+        "disk\rb\rc\r",                                // CR alone
+        "a\r\n\r\n\n\r\rdisk\r\n\r\n",                 // empty lines of every kind before and after
+        "x disk y DISK z\r\ndisk",                     // twice in a line: that line once
+        "dis\r\nk\r\ndi\nsk",                          // across line ends: nowhere
+        "\xc3\x89T\xc3\x89\r\n\xc3\xa9t\xc3\xa9 disk", // ASCII letters alone are folded
+        std::string(70, '.') + "disk" + std::string(30, '.') + "\r\n" + std::string(15, 'd') + "disk",
+    };
+    // Random contents whose lines and line ends of every kind cross the blocks of the byte search.
+    std::mt19937 rng(5);
+    const std::string alphabet = "dDiskK.\r\n\xc3\xa9";
+    for (int i = 0; i < 400; ++i) {
+        std::string c;
+        for (std::size_t n = rng() % 120; n > 0; --n)
+            c += alphabet[rng() % alphabet.size()];
+        contents.push_back(c);
+    }
+    std::size_t found = 0;
+    for (const std::string needle : {"disk", "DISK", "d", "Kd", "\xc3\xa9", "s.", "..d"}) {
+        const RecordSearch search(QString::fromUtf8(needle.data(), static_cast<qsizetype>(needle.size())));
+        for (const std::string& c : contents) {
+            std::vector<std::tuple<std::int64_t, std::string, std::size_t>> got;
+            search.found_lines(c, [&](const FoundLine& l) {
+                got.emplace_back(l.line, std::string(l.text), l.at);
+                return true;
+            });
+            EXPECT_EQ(got, plain_found_lines(c, needle)) << '"' << needle << "\" in \"" << c << '"';
+            found += got.size();
+        }
+    }
+    EXPECT_GT(found, 500u);
 }
 
 // Whatever the catalogue holds, the search stops on the records that Find and Find next stop on, one after
