@@ -23,6 +23,9 @@ namespace {
 QMap<QString, int> attempts_when_confined(const std::string& existing, const std::string& fresh) {
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
+    // A descriptor open for writing that the process was handed, as a careless parent may hand it one.
+    const int handed = ::open(existing.c_str(), O_WRONLY | O_APPEND);
+    EXPECT_GE(handed, 0);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(fds[1], STDOUT_FILENO);
@@ -47,6 +50,11 @@ QMap<QString, int> attempts_when_confined(const std::string& existing, const std
         char* const argv[] = {const_cast<char*>("true"), nullptr};
         note("exec", ::execv("/bin/true", argv) == 0);
         note("signal another", ::kill(::getppid(), 0) == 0);
+        note("handed descriptor", ::write(handed, "x", 1) == 1);
+        // The process may gain no privilege, even by a program it could start.
+        QFile status(QStringLiteral("/proc/self/status"));
+        const bool no_new = status.open(QIODevice::ReadOnly) && status.readAll().contains("NoNewPrivs:\t1");
+        report += std::string("no new privileges ") + (no_new ? "1" : "0") + '\n';
 #if !defined(__SANITIZE_ADDRESS__)
         void* huge =
             ::mmap(nullptr, std::size_t{8} << 30, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -57,6 +65,7 @@ QMap<QString, int> attempts_when_confined(const std::string& existing, const std
         std::_Exit(sent ? 0 : 1);
     }
     ::close(fds[1]);
+    ::close(handed);
     QFile in;
     EXPECT_TRUE(in.open(fds[0], QIODevice::ReadOnly, QFile::AutoCloseHandle));
     const QByteArray report = in.readAll();
@@ -89,6 +98,8 @@ TEST(Sandbox, TheConfinedReaderReadsAndDoesNothingElse) {
         const int error = seen.value(QString::fromLatin1(refused), -1);
         EXPECT_TRUE(error == EACCES || error == EPERM) << refused << ": " << error;
     }
+    EXPECT_EQ(seen.value(QStringLiteral("handed descriptor"), -1), EBADF);
+    EXPECT_EQ(seen.value(QStringLiteral("no new privileges"), -1), 1);
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_EQ(seen.value(QStringLiteral("memory"), -1), ENOMEM);
 #endif

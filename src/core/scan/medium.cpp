@@ -32,7 +32,7 @@ std::optional<WalkFailure> unreadable(const std::string& file) {
 void check_medium_file(const QString& file) {
     const std::string path = native_path(file).toStdString();
     std::optional<WalkFailure> failure = unreadable(path);
-    if (!failure) failure = reader_check(path, Reader{});
+    if (!failure) failure = reader_check(path, Reader{reader_program(), kQuickSilence});
     if (failure) throw_walk_failure(*failure);
 }
 
@@ -50,7 +50,7 @@ VolumeSpace medium_space(const QString& root) {
     const std::string path = native_path(root).toStdString();
     if (!is_file(path)) return volume_space(root);
     if (unreadable(path)) return VolumeSpace{};
-    return reader_space(path, Reader{});
+    return reader_space(path, Reader{reader_program(), kQuickSilence});
 }
 
 } // namespace ktb

@@ -16,11 +16,16 @@ namespace ktb {
 // The reader program beside the running program (a build folder), else where an installed program keeps it.
 std::string reader_program();
 
+// The longest the reader may give no sign of life before it is taken as hung and ended: during a walk one
+// library call may read a whole folder of a slow medium; a check or a count of free space reads little, and
+// the window waits for them.
+inline constexpr std::chrono::milliseconds kWalkSilence = std::chrono::minutes(5);
+inline constexpr std::chrono::milliseconds kQuickSilence = std::chrono::seconds(30);
+
 // How a medium held in a file is read.
 struct Reader {
     std::string program = reader_program();
-    // The longest the reader may give no sign of life before it is taken as hung and ended.
-    std::chrono::milliseconds silence = std::chrono::minutes(5);
+    std::chrono::milliseconds silence = kWalkSilence;
 };
 
 // Walks the image or archive `file` (a path as the system spells it) in the reader. Ends the reader within a
