@@ -97,9 +97,10 @@ TEST(ReaderProcess, AReaderThatFailsGivesAnErrorNamingTheFileAndNoLine) {
         EXPECT_TRUE(us.contains(QString::fromUtf8(c.english))) << c.what << ": " << us.toStdString();
         EXPECT_TRUE(fr.contains(QString::fromUtf8(c.french))) << c.what << ": " << fr.toStdString();
     }
-    // Asked for a medium's space or whether a file is a medium, the same readers fail the same way.
+    // Asked for a medium's space or whether a file is a medium, the same readers fail the same way (neither
+    // answer counts lines).
     for (const Case& c : cases) {
-        if (c.reader.program.ends_with("miscount") || c.reader.program.ends_with("status")) continue;
+        if (c.reader.program.ends_with("miscount")) continue;
         EXPECT_EQ(reader_space(file, c.reader), VolumeSpace{}) << c.what;
         const std::optional<WalkFailure> check = reader_check(file, c.reader);
         ASSERT_TRUE(check) << c.what;
