@@ -166,6 +166,9 @@ int run_scan(const Invocation& inv, Context& cx) {
             }
             if (walk.stopped || interrupted()) end_interrupted();
             if (walk.failure) throw_walk_failure(*walk.failure);
+            // A part of the medium that could not be read is named; the rest is stored.
+            for (const WalkFailure& note : walk.notes)
+                print_error(walk_failure_text(note, cx.lng));
             const QString root = path_of(*path);
             const std::string_view contents(walk.contents);
             const FieldChanges fields =

@@ -1,13 +1,21 @@
 // ktb scan on disk images and archives: a box of them catalogued in one command, a record filled from an
-// image, a file that cannot be read, and a zip of a million names within the memory goal.
+// image, a file that cannot be read, a partition that cannot be, a reader stuck on a file that Ctrl+C ends,
+// and a zip of a million names within the memory goal.
 #include "support/cli_run.h"
 #include "support/fixtures.h"
 #include "support/media.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace ktb::test {
 namespace {
@@ -69,7 +77,9 @@ TEST_F(ScanImages, AnImageFillsARecordAndADamagedOneLeavesItAsItWas) {
     CliRun r = run_ktb({"scan", catalogue, "12", image, "--unit", "1024"});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     const VolumeSpace space = tool_space(MediumKind::Ext4, image);
-    RecordSpec want = rec(12, "Holidays", "jpg", kLines);
+    // The folder that the mounted file system shows too.
+    RecordSpec want =
+        rec(12, "Holidays", "jpg", QStringLiteral("[data]\r\n[lost+found]\r\nreadme.txt\r\ndata\\x.dat\r\n"));
     want.cap = (space.total + 512) / 1024;
     want.dsp = (space.free + 512) / 1024;
     const std::vector<RecordSpec> after = stored_records(catalogue);
@@ -85,20 +95,117 @@ TEST_F(ScanImages, AnImageFillsARecordAndADamagedOneLeavesItAsItWas) {
     EXPECT_EQ(stored_records(catalogue), after);
 }
 
-// The libraries that read images and archives are loaded by the first scan that reads one, as the system's
-// loader tells: the scan of a folder runs without either.
-TEST_F(ScanImages, OnlyAScanOfAnImageOrArchiveLoadsItsLibraries) {
+// ktb never loads the libraries that read images and archives, as the system's loader tells: the reader
+// program does, in a process of its own.
+TEST_F(ScanImages, TheCommandLoadsNoImageOrArchiveLibrary) {
     const QString zip = dir.file(QStringLiteral("backup.zip"));
     ASSERT_NO_FATAL_FAILURE(make_medium(MediumKind::Zip, tree.path(), zip));
     const QProcessEnvironment env = cli_environment({{QStringLiteral("LD_DEBUG"), QStringLiteral("files")}});
-    // A zip is offered to the image library first, which finds no file system in it.
-    for (const auto& [root, loads] : {std::pair{tree.path(), false}, std::pair{zip, true}}) {
+    for (const QString& root : {tree.path(), zip}) {
         const CliRun r = run_ktb({"scan", catalogue, "--new", root}, env);
         EXPECT_EQ(r.status, 0) << root.toStdString();
         EXPECT_TRUE(r.err.contains("file=libQt6Core")) << "the loader's report was read";
-        EXPECT_EQ(r.err.contains("file=libtsk"), loads) << root.toStdString();
-        EXPECT_EQ(r.err.contains("file=libarchive"), loads) << root.toStdString();
+        EXPECT_FALSE(r.err.contains("file=libtsk")) << root.toStdString();
+        EXPECT_FALSE(r.err.contains("file=libarchive")) << root.toStdString();
     }
+    EXPECT_EQ(stored_records(catalogue).back().dsc, kLines);
+}
+
+TEST_F(ScanImages, APartitionThatCannotBeReadIsNamedOnStandardErrorAndTheRestIsStored) {
+    TempDir second;
+    const QString disk = dir.file(QStringLiteral("disk.img"));
+    ASSERT_NO_FATAL_FAILURE(
+        make_two_partition_disk(tree.path(), second.path(), disk, SecondPartition::Blank));
+    const CliRun r = run_ktb({"scan", catalogue, "--new", disk});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, ("13\t" + disk + "\n").toUtf8());
+    EXPECT_EQ(r.err,
+              ("ktb: " + disk +
+               "/2: this partition of the disk image was never formatted (it holds only zeros), and was "
+               "not read\n")
+                  .toUtf8());
+    EXPECT_EQ(stored_records(catalogue).back().dsc,
+              QStringLiteral("[1]\r\n1\\[data]\r\n1\\readme.txt\r\n1\\data\\x.dat\r\n"));
+}
+
+// The reader of the process `parent`, once it runs; 0 when none came.
+pid_t reader_of(pid_t parent) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000) {
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly)) continue;
+            const QByteArray line = stat.readAll();
+            const qsizetype end = line.lastIndexOf(')');
+            const QList<QByteArray> fields = line.mid(end + 2).split(' ');
+            if (line.contains("(ktb-read)") && fields.size() > 1 && fields[1].toInt() == parent)
+                return entry.toInt();
+        }
+        QThread::msleep(10);
+    }
+    return 0;
+}
+
+// True while the process runs: a process ended but not yet reaped by whoever took it over runs no more.
+bool runs(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+// True when the process `pid` ended within `ms` milliseconds; its status in `status`.
+bool ended_within(pid_t pid, int ms, int& status) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) return true;
+        if (r < 0 && errno != EINTR) return false;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+// A named pipe that nobody writes holds the reader in its first call, as a crafted image holds the library.
+// Ctrl+C ends the command, and the reader with it, at once; the command killed outright takes the reader
+// with it too.
+TEST_F(ScanImages, AReaderStuckOnAFileEndsWithTheCommand) {
+    const QString stuck = dir.file(QStringLiteral("stuck.img"));
+    ASSERT_EQ(::mkfifo(stuck.toLocal8Bit().constData(), 0600), 0);
+    const std::vector<RecordSpec> before = stored_records(catalogue);
+    for (const int sig : {SIGINT, SIGKILL}) {
+        const std::string program = KTB_CLI, cat = catalogue.toStdString(), medium = stuck.toStdString();
+        std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("scan"),
+                                const_cast<char*>(cat.c_str()),     const_cast<char*>("--new"),
+                                const_cast<char*>(medium.c_str()),  nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&files);
+        const pid_t reader = reader_of(pid);
+        EXPECT_GT(reader, 0) << "no reader started";
+        ASSERT_EQ(::kill(pid, sig), 0);
+        // A command that does not end is killed, so that the test goes on to say so.
+        int status = 0;
+        if (!ended_within(pid, 30000, status)) {
+            ::kill(pid, SIGKILL);
+            ended_within(pid, 30000, status);
+            ADD_FAILURE() << "signal " << sig << ": the command did not end";
+            continue;
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+        QElapsedTimer waited;
+        waited.start();
+        while (reader > 0 && runs(reader) && waited.elapsed() < 30000)
+            QThread::msleep(10);
+        EXPECT_FALSE(reader > 0 && runs(reader)) << "signal " << sig << ": the reader outlived the command";
+    }
+    EXPECT_EQ(stored_records(catalogue), before);
 }
 
 // A zip of `count` empty files, 100 to a folder, written field by field: it is stored, so every entry is a

@@ -444,18 +444,36 @@ TEST_F(Installed, OnlyWhatRunsIsInPlaceAndTheProgramIsStripped) {
           appFile("share/applications", ".desktop"), appFile("share/metainfo", ".metainfo.xml"),
           appFile("share/mime/packages", ".xml"), appFile("share/icons/hicolor/scalable/apps", ".svg"),
           installed(QStringLiteral("share/kartabel/KTB32.HLP")),
-          installed(QStringLiteral("share/doc/Kartabel/LICENSE"))})
+          installed(QStringLiteral("share/doc/Kartabel/LICENSE")),
+          installed(QStringLiteral("libexec/kartabel/ktb-read"))})
         EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
     for (const QString& name : QDir(installed(QStringLiteral("bin"))).entryList(QDir::Files))
         EXPECT_FALSE(name.startsWith(QStringLiteral("test_")) || name.contains(QStringLiteral("bench")))
             << name.toStdString();
-    for (const char* program : {"bin/ktb32", "bin/ktb"}) {
+    for (const char* program : {"bin/ktb32", "bin/ktb", "libexec/kartabel/ktb-read"}) {
         const Ran file =
             run(QStringLiteral("file"), {QStringLiteral("-b"), installed(QString::fromLatin1(program))},
                 QProcessEnvironment::systemEnvironment());
         EXPECT_TRUE(file.out.contains(QStringLiteral(", stripped")))
             << program << ": " << file.out.toStdString();
     }
+}
+
+// The installed command finds the reader of images and archives from its own place.
+TEST_F(Installed, TheCommandReadsAnArchiveThroughTheInstalledReader) {
+    TempDir tree;
+    QFile file(tree.file(QStringLiteral("README.TXT")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString catalogue = home.file(QStringLiteral("disks.db")),
+                  zip = home.file(QStringLiteral("backup.zip"));
+    make_catalogue(catalogue, {});
+    ASSERT_NO_FATAL_FAILURE(make_medium(MediumKind::Zip, tree.path(), zip));
+    const Ran scan = run(installed(QStringLiteral("bin/ktb")),
+                         {QStringLiteral("scan"), catalogue, QStringLiteral("--new"), zip}, desktop());
+    EXPECT_EQ(scan.code, 0) << scan.out.toStdString();
+    ASSERT_EQ(stored_records(catalogue).size(), 1u);
+    EXPECT_EQ(stored_records(catalogue).front().dsc, QStringLiteral("readme.txt\r\n"));
 }
 
 TEST_F(Installed, HelpAndVersionAnswerWithoutADisplay) {
@@ -546,6 +564,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OnScreen::SetUp());
         program = dir.file(QStringLiteral("ktb32"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(KTB_PROGRAM), program));
+        // The reader of images and archives, which a program finds beside itself.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KTB_READER), dir.file(QStringLiteral("ktb-read"))));
         catalogue = dir.file(QStringLiteral("disks.db"));
         make_catalogue(catalogue, {rec(1, QStringLiteral("first"))});
         QFile cfg(dir.file(QStringLiteral("ktb.cfg")));

@@ -94,7 +94,9 @@ void make_medium(MediumKind kind, const QString& tree, const QString& out) {
                  QStringList{"-s", "-i", out} + top_entries(tree) + QStringList{"::"});
         break;
     case MediumKind::Ext4:
-        run_tool(QStringLiteral("mke2fs"), {"-q", "-F", "-t", "ext4", "-d", tree, out, "8M"});
+        // Several block groups, as a real stick has: the free count is the superblock's, not what a walk of
+        // the blocks finds unused in them.
+        run_tool(QStringLiteral("mke2fs"), {"-q", "-F", "-t", "ext4", "-d", tree, out, "64M"});
         break;
     case MediumKind::Iso:
         run_tool(QStringLiteral("xorriso"),
@@ -120,21 +122,25 @@ qint64 reported_number(const QString& report, const QString& label) {
     return m.captured(1).remove(u' ').toLongLong();
 }
 
+// A FAT file system holds its clusters: what fsck.fat counts, and the bytes mtools finds free in them.
+VolumeSpace fat_space(const QString& image) {
+    const QString check = run_tool(QStringLiteral("fsck.fat"), {"-n", "-v", image});
+    const QRegularExpressionMatch clusters =
+        QRegularExpression(QStringLiteral("[0-9]+ data clusters \\(([0-9]+) bytes\\)")).match(check);
+    EXPECT_TRUE(clusters.hasMatch()) << check.toStdString();
+    const QString dir = run_tool(QStringLiteral("mdir"), {"-i", image, "::"});
+    const QRegularExpressionMatch free =
+        QRegularExpression(QStringLiteral("([0-9][0-9 ]*) bytes free")).match(dir);
+    EXPECT_TRUE(free.hasMatch()) << dir.toStdString();
+    return {clusters.captured(1).toLongLong(), free.captured(1).remove(u' ').toLongLong()};
+}
+
 // The capacity and free bytes that the file system's own tool reports for the image.
 VolumeSpace tool_space(MediumKind kind, const QString& image) {
     switch (kind) {
     case MediumKind::Fat12:
-    case MediumKind::Fat32: {
-        const QString info = run_tool(QStringLiteral("minfo"), {"-i", image, "::"});
-        qint64 sectors = reported_number(info, QStringLiteral("small size:"));
-        if (sectors == 0) sectors = reported_number(info, QStringLiteral("big size:"));
-        const QString dir = run_tool(QStringLiteral("mdir"), {"-i", image, "::"});
-        const QRegularExpressionMatch free =
-            QRegularExpression(QStringLiteral("([0-9][0-9 ]*) bytes free")).match(dir);
-        EXPECT_TRUE(free.hasMatch()) << dir.toStdString();
-        return {sectors * reported_number(info, QStringLiteral("sector size:")),
-                free.captured(1).remove(u' ').toLongLong()};
-    }
+    case MediumKind::Fat32:
+        return fat_space(image);
     case MediumKind::Ext4: {
         const QString info = run_tool(QStringLiteral("dumpe2fs"), {"-h", image});
         const qint64 block = reported_number(info, QStringLiteral("Block size:"));
@@ -149,7 +155,8 @@ VolumeSpace tool_space(MediumKind kind, const QString& image) {
     }
 }
 
-void make_two_partition_disk(const QString& first, const QString& second, const QString& out) {
+void make_two_partition_disk(const QString& first, const QString& second, const QString& out,
+                             SecondPartition kind, qint64 fat_size) {
     QFile::remove(out);
     make_file(out, kSecondPartition + kSecondSize);
     run_tool(QStringLiteral("sfdisk"), {"-q", out}, {},
@@ -159,14 +166,35 @@ void make_two_partition_disk(const QString& first, const QString& second, const 
                  .arg(kSecondPartition / 512)
                  .arg(kSecondSize / 512)
                  .toUtf8());
-    run_tool(QStringLiteral("mkfs.fat"), {"--offset", QString::number(kFirstPartition / 512), "-n", "PART1",
-                                          out, QString::number(kFirstSize / 1024)});
+    run_tool(QStringLiteral("mkfs.fat"),
+             {"--offset", QString::number(kFirstPartition / 512), "-n", "PART1", out,
+              QString::number((fat_size > 0 ? fat_size : kFirstSize) / 1024)});
     run_tool(QStringLiteral("mcopy"),
              QStringList{"-s", "-i", out + QStringLiteral("@@%1").arg(kFirstPartition)} + top_entries(first) +
                  QStringList{"::"});
-    run_tool(QStringLiteral("mke2fs"),
-             {"-q", "-F", "-t", "ext4", "-E", QStringLiteral("offset=%1").arg(kSecondPartition), "-d", second,
-              out, QStringLiteral("%1k").arg(kSecondSize / 1024)});
+    switch (kind) {
+    case SecondPartition::Ext4:
+        run_tool(QStringLiteral("mke2fs"),
+                 {"-q", "-F", "-t", "ext4", "-E", QStringLiteral("offset=%1").arg(kSecondPartition), "-d",
+                  second, out, QStringLiteral("%1k").arg(kSecondSize / 1024)});
+        break;
+    case SecondPartition::Btrfs: {
+        // btrfs will not make a file system as small as the partition: its start, superblock and all, goes
+        // into the partition, which is all a reader looks at before it gives up.
+        const QString whole = out + QStringLiteral(".btrfs");
+        make_file(whole, 128 * 1024 * 1024);
+        run_tool(QStringLiteral("mkfs.btrfs"), {"-q", "-f", whole});
+        QFile from(whole), to(out);
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly) && to.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(to.seek(kSecondPartition));
+        to.write(from.read(1024 * 1024));
+        from.close();
+        QFile::remove(whole);
+        break;
+    }
+    case SecondPartition::Blank:
+        break;
+    }
 }
 
 } // namespace ktb::test

@@ -23,13 +23,20 @@ void make_medium(MediumKind kind, const QString& tree, const QString& out);
 
 // The number after `label` in a tool's report, blanks between thousands taken out.
 qint64 reported_number(const QString& report, const QString& label);
-// The capacity and free bytes that the file system's own tool reports for an image of `kind` (-1 for both for
-// an archive, which has neither).
+// The capacity and free bytes that the file system's own tools report for an image of `kind`, as the mounted
+// file system would (-1 for both for an archive, which has neither).
 VolumeSpace tool_space(MediumKind kind, const QString& image);
+// The same for a FAT file system, whatever its kind: its clusters, and those free.
+VolumeSpace fat_space(const QString& image);
 
-// Makes a whole-disk image `out` with a DOS partition table: partition 1 a FAT file system holding `first`,
-// partition 2 an ext4 one holding `second`.
-void make_two_partition_disk(const QString& first, const QString& second, const QString& out);
+// What the second partition of a disk holds.
+enum class SecondPartition { Ext4, Btrfs, Blank };
+
+// Makes a whole-disk image `out` with a DOS partition table: partition 1 a FAT file system holding `first`
+// (made `fat_size` bytes long, which may be more than its partition), partition 2 an ext4 one holding
+// `second`, or a btrfs one, or nothing ever written.
+void make_two_partition_disk(const QString& first, const QString& second, const QString& out,
+                             SecondPartition kind = SecondPartition::Ext4, qint64 fat_size = 0);
 
 // The byte offset of the two partitions of make_two_partition_disk, and their sizes.
 inline constexpr qint64 kFirstPartition = 2048 * 512, kFirstSize = 8 * 1024 * 1024;

@@ -1,13 +1,10 @@
 #include "core/scan/medium.h"
 
 #include "core/base/native_path.h"
-#include "core/scan/archive_source.h"
-#include "core/scan/folder_source.h"
-#include "core/scan/image_source.h"
+#include "core/scan/reader_process.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,64 +18,39 @@ bool is_file(const std::string& root) {
     return ::stat(root.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-// A file the person may read, or the system's reason why not.
-void check_readable(const std::string& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw SourceError(WalkFailure{file, errno, Msg::unreadable_medium, {}});
+// A file the person may read, or the system's reason why not. A named pipe with no writer yet is not waited
+// for here.
+std::optional<WalkFailure> unreadable(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return WalkFailure{file, errno, Msg::unreadable_medium, {}};
     ::close(fd);
+    return std::nullopt;
 }
 
 } // namespace
 
-std::unique_ptr<TreeSource> open_medium(const std::string& root, const std::atomic<bool>& stop) {
-    if (!is_file(root)) return std::make_unique<FolderSource>(root);
-    check_readable(root);
-    if (std::unique_ptr<ImageSource> image = ImageSource::open(root)) {
-        // The disc's names as Rock Ridge and Joliet give them, which libarchive reads; the disc's own
-        // reading where it cannot.
-        if (image->iso9660()) try {
-                if (std::unique_ptr<ArchiveSource> disc = ArchiveSource::open(root, stop)) return disc;
-            } catch (const SourceError&) {
-            }
-        return image;
-    }
-    if (std::unique_ptr<ArchiveSource> archive = ArchiveSource::open(root, stop)) return archive;
-    throw SourceError(WalkFailure{root, 0, Msg::not_medium_file, {}});
-}
-
 void check_medium_file(const QString& file) {
-    const std::atomic<bool> stop{false};
-    try {
-        const std::string root = native_path(file).toStdString();
-        check_readable(root);
-        if (ImageSource::open(root)) return;
-        if (ArchiveSource::open(root, stop)) return;
-        throw SourceError(WalkFailure{root, 0, Msg::not_medium_file, {}});
-    } catch (const SourceError& e) {
-        throw_walk_failure(e.failure());
-    }
+    const std::string path = native_path(file).toStdString();
+    std::optional<WalkFailure> failure = unreadable(path);
+    if (!failure) failure = reader_check(path, Reader{reader_program(), kQuickSilence});
+    if (failure) throw_walk_failure(*failure);
 }
 
 WalkResult walk_medium(const std::string& root, const std::atomic<bool>& stop, const FolderVisit& visit) {
-    std::unique_ptr<TreeSource> source;
-    try {
-        source = open_medium(root, stop);
-    } catch (const SourceError& e) {
+    if (!is_file(root)) return walk_contents(root, stop, visit);
+    if (std::optional<WalkFailure> failure = unreadable(root)) {
         WalkResult result;
-        result.failure = e.failure();
+        result.failure = std::move(failure);
         return result;
     }
-    return walk_tree(*source, stop, visit);
+    return reader_walk(root, stop, visit, Reader{});
 }
 
 VolumeSpace medium_space(const QString& root) {
     const std::string path = native_path(root).toStdString();
     if (!is_file(path)) return volume_space(root);
-    try {
-        if (const std::unique_ptr<ImageSource> image = ImageSource::open(path)) return image->space();
-    } catch (const SourceError&) {
-    }
-    return VolumeSpace{};
+    if (unreadable(path)) return VolumeSpace{};
+    return reader_space(path, Reader{reader_program(), kQuickSilence});
 }
 
 } // namespace ktb

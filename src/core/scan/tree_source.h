@@ -2,7 +2,6 @@
 // Where a walk reads its folders: a folder of the local file system, a file-system image or an archive. A
 // source lists one folder at a time; each sub-folder it lists comes with a key that opens it later, so the
 // walk never handles a path of the source's own.
-#include "core/base/shared_library.h"
 #include "core/scan/walk_failure.h"
 
 #include <cstdint>
@@ -48,13 +47,24 @@ private:
     WalkFailure failure_;
 };
 
-// The library that `load` gives, or the SourceError that says why the one that reads `file` cannot be loaded.
-template <class Load> decltype(auto) library_for(const std::string& file, Load load) {
-    try {
-        return load();
-    } catch (const LibraryError& e) {
-        throw SourceError(WalkFailure{file, 0, Msg::library_unavailable, e.what()});
+// A folder's path as a person reads it: `root`, then each name from the top folder down to the folder `key`,
+// each after a '/'; `parent_of` and `name_of` give a folder's parent and name, the root being folder 0. A
+// folder nested very deep shows only the end of its path, after "/...": rebuilding the whole path of each
+// folder of a deep tree would cost the square of its depth.
+inline constexpr std::size_t kShownPath = 1024;
+template <class ParentOf, class NameOf>
+std::string shown_path(std::string_view root, std::uint64_t key, ParentOf parent_of, NameOf name_of) {
+    std::vector<std::string_view> names;
+    std::size_t size = 0;
+    for (; key != 0 && size <= kShownPath; key = parent_of(key)) {
+        names.push_back(name_of(key));
+        size += names.back().size() + 1;
     }
+    std::string out(root);
+    if (key != 0) out += "/...";
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+        out.append(1, '/').append(*it);
+    return out;
 }
 
 class TreeSource {

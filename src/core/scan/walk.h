@@ -23,6 +23,7 @@ struct WalkResult {
     std::size_t lines = 0;
     std::optional<WalkFailure> failure; // set when a folder could not be read; the lines before it stay
     bool stopped = false;               // set when asked to stop before the end
+    std::vector<WalkFailure> notes;     // the parts of the medium that could not be read, the rest being read
 };
 
 // Told before each folder is read: the lines gathered so far and the folder's path.

@@ -12,4 +12,12 @@ void throw_walk_failure(const WalkFailure& failure) {
     throw LocalizedError(failure.key, subject, QString::fromStdString(valid_utf8(failure.reason)));
 }
 
+QString walk_failure_text(const WalkFailure& failure, Language lng) {
+    try {
+        throw_walk_failure(failure);
+    } catch (const std::exception& e) {
+        return error_text(e, lng);
+    }
+}
+
 } // namespace ktb

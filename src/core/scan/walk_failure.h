@@ -21,5 +21,7 @@ struct WalkFailure {
 
 // The error for the failure, naming its folder or file.
 [[noreturn]] void throw_walk_failure(const WalkFailure& failure);
+// Its text as the person reads it in `lng`: for a part of a medium that was not read, the rest being read.
+QString walk_failure_text(const WalkFailure& failure, Language lng);
 
 } // namespace ktb

@@ -94,9 +94,34 @@ constexpr Row kMessages[] = {
     {Msg::cut_short_image, "msg_cut_short_image",
      "this disk image is cut short: the file ends before its file system does",
      "cette image disque est tronquée: le fichier s'arrête avant la fin de son système de fichiers"},
-    {Msg::library_unavailable, "msg_library_unavailable",
-     "the library that reads disk images or archives cannot be loaded",
-     "chargement de la bibliothèque qui lit les images disque et archives impossible"},
+    {Msg::reader_unavailable, "msg_reader_unavailable",
+     "the program that reads disk images and archives cannot be started",
+     "lancement du programme qui lit les images disque et archives impossible"},
+    {Msg::reader_crashed, "msg_reader_crashed",
+     "the program that reads disk images and archives crashed on this file",
+     "le programme qui lit les images disque et archives s'est arrêté brutalement sur ce fichier"},
+    {Msg::reader_ended_early, "msg_reader_ended_early",
+     "the program that reads disk images and archives ended before it had read this file",
+     "le programme qui lit les images disque et archives s'est arrêté avant d'avoir lu ce fichier"},
+    {Msg::reader_garbled, "msg_reader_garbled",
+     "the program that reads disk images and archives gave an answer that makes no sense for this file",
+     "le programme qui lit les images disque et archives a donné une réponse incohérente pour ce fichier"},
+    {Msg::reader_silent, "msg_reader_silent",
+     "the program that reads disk images and archives gave no sign of life for too long on this file and was "
+     "ended",
+     "le programme qui lit les images disque et archives n'a plus donné signe de vie sur ce fichier et a été "
+     "arrêté"},
+    {Msg::partition_unknown, "msg_partition_unknown",
+     "this partition of the disk image holds no file system that Kartabel reads, and was not read",
+     "cette partition de l'image disque ne contient aucun système de fichiers que Kartabel lit, et n'a pas "
+     "été lue"},
+    {Msg::partition_blank, "msg_partition_blank",
+     "this partition of the disk image was never formatted (it holds only zeros), and was not read",
+     "cette partition de l'image disque n'a jamais été formatée (elle ne contient que des zéros), et n'a pas "
+     "été lue"},
+    {Msg::partition_overflow, "msg_partition_overflow",
+     "this disk image is damaged: the file system of this partition claims more room than the partition has",
+     "cette image disque est endommagée: le système de fichiers de cette partition dépasse la partition"},
     {Msg::cli_usage, "msg_cli_usage",
      "Usage: ktb COMMAND CATALOGUE [ARGUMENT...] [OPTION...]\n"
      "Reads and fills a Kartabel catalogue from a terminal or a script.\n"

@@ -203,6 +203,9 @@ void Tfrm_ktbrss::scan_ended(WalkResult result) {
         cmd_dirss_->setFocus();
         throw_walk_failure(*result.failure);
     }
+    // A part of the medium that could not be read is named; the rest can be saved.
+    for (const WalkFailure& note : result.notes)
+        session_.dialogs().message(walk_failure_text(note, session_.language()), Icon::Warning, Buttons::Ok);
     if (!result.stopped) cmd_save_->show();
     cmd_save_->setFocus(); // the focus went to Cancel while the scan ran; it goes on to the next step
 }

@@ -44,6 +44,8 @@ std::vector<Layer> layers() {
         {"gui/app", with(with(kCoreParts, kGuiParts), {"gui/toolkit", "gui/session"})},
         // The command face: the core alone, never the window.
         {"cli", kCoreParts},
+        // The reader of images and archives: the core alone.
+        {"reader", kCoreParts},
     };
     for (const char* part : {"core/records", "core/scan", "core/listings", "core/verify"})
         l.push_back({part, with(kCoreBelow, {"core/records", "core/scan", "core/listings", "core/verify"})});
@@ -88,7 +90,8 @@ TEST(Layering, IncludesRunOneWay) {
     }
     EXPECT_EQ(files, sources(src.filePath(QStringLiteral("core"))).size() +
                          sources(src.filePath(QStringLiteral("gui"))).size() +
-                         sources(src.filePath(QStringLiteral("cli"))).size())
+                         sources(src.filePath(QStringLiteral("cli"))).size() +
+                         sources(src.filePath(QStringLiteral("reader"))).size())
         << "a folder of src/ is in no layer";
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }
@@ -169,28 +172,39 @@ TEST(Layering, TheCommandLinksNoWindowSystem) {
     EXPECT_TRUE(qt_core) << loaded.join(u'\n').toStdString();
 }
 
-// Neither program needs the libraries that read disk images and archives: the core loads them when a scan
-// first reads one, so a start maps only what it uses.
-TEST(Layering, TheProgramsNeedNoImageOrArchiveLibraryAtTheirStart) {
-    for (const char* program : {KTB_CLI, KTB_WINDOW}) {
-        QProcess dump;
-        dump.start(QStringLiteral(KTB_OBJDUMP), {QStringLiteral("-p"), QString::fromLocal8Bit(program)});
-        ASSERT_TRUE(dump.waitForFinished(30000)) << program;
-        ASSERT_EQ(dump.exitCode(), 0) << program << dump.readAllStandardError().toStdString();
-        QStringList needed;
-        for (const QString& line : QString::fromLocal8Bit(dump.readAllStandardOutput()).split(u'\n')) {
-            const QStringList words = line.simplified().split(u' ');
-            if (words.size() == 2 && words[0] == QLatin1String("NEEDED")) needed << words[1];
-        }
-        EXPECT_TRUE(
-            std::any_of(needed.begin(), needed.end(),
-                        [](const QString& file) { return file.startsWith(QLatin1String("libQt6Core")); }))
-            << program << ": " << needed.join(u' ').toStdString(); // the list was read
-        for (const QString& file : needed)
-            EXPECT_FALSE(file.startsWith(QLatin1String("libtsk")) ||
-                         file.startsWith(QLatin1String("libarchive")))
-                << program << " needs " << file.toStdString();
+// The libraries a program needs at its start, as its dynamic section names them.
+QStringList needed_libraries(const char* program) {
+    QProcess dump;
+    dump.start(QStringLiteral(KTB_OBJDUMP), {QStringLiteral("-p"), QString::fromLocal8Bit(program)});
+    EXPECT_TRUE(dump.waitForFinished(30000)) << program;
+    EXPECT_EQ(dump.exitCode(), 0) << program << dump.readAllStandardError().toStdString();
+    QStringList needed;
+    for (const QString& line : QString::fromLocal8Bit(dump.readAllStandardOutput()).split(u'\n')) {
+        const QStringList words = line.simplified().split(u' ');
+        if (words.size() == 2 && words[0] == QLatin1String("NEEDED")) needed << words[1];
     }
+    EXPECT_TRUE(std::any_of(needed.begin(), needed.end(),
+                            [](const QString& file) { return file.startsWith(QLatin1String("libQt6Core")); }))
+        << program << ": " << needed.join(u' ').toStdString(); // the list was read
+    return needed;
+}
+
+bool needs(const QStringList& needed, const char* library) {
+    return std::any_of(needed.begin(), needed.end(),
+                       [&](const QString& file) { return file.startsWith(QLatin1String(library)); });
+}
+
+// Only the reader, in a process of its own, needs the libraries that read disk images and archives: neither
+// program maps them, so each starts with only what it uses, and no crafted medium reaches them.
+TEST(Layering, OnlyTheReaderNeedsTheImageAndArchiveLibraries) {
+    for (const char* program : {KTB_CLI, KTB_WINDOW}) {
+        const QStringList needed = needed_libraries(program);
+        EXPECT_FALSE(needs(needed, "libtsk")) << program;
+        EXPECT_FALSE(needs(needed, "libarchive")) << program;
+    }
+    const QStringList reader = needed_libraries(KTB_READER);
+    EXPECT_TRUE(needs(reader, "libtsk")) << reader.join(u' ').toStdString();
+    EXPECT_TRUE(needs(reader, "libarchive")) << reader.join(u' ').toStdString();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 
 namespace ktb::test {
 namespace {
@@ -48,13 +49,32 @@ void make_fixture_tree(const QString& root) {
     }
 }
 
+// The lines of the folder `root`, walked as a folder.
+Lines folder_lines(const QString& root) {
+    const WalkResult r = walk(root);
+    EXPECT_FALSE(r.failure) << failure_text(r).toStdString();
+    return contents_lines(r.contents);
+}
+
+// A copy of `from` (`size` bytes from `offset`), for the tools that read a file system from its first byte.
+QString cut_out(const QString& from, qint64 offset, qint64 size, const QString& to) {
+    QFile in(from), out(to);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+    in.seek(offset);
+    out.write(in.read(size));
+    return to;
+}
+
+// Every medium gives the lines of the folder it would mount as, and the capacity and free space its own tools
+// give; ext's lost+found is a folder of the mounted file system.
 TEST(TreeSources, EveryImageAndArchiveGivesTheLinesOfTheFolderItWasMadeFrom) {
     TempDir tree, out;
     ASSERT_NO_FATAL_FAILURE(make_fixture_tree(tree.path()));
-    const WalkResult folder = walk(tree.path());
-    ASSERT_FALSE(folder.failure);
-    const Lines expected = contents_lines(folder.contents);
+    const Lines expected = folder_lines(tree.path());
     ASSERT_EQ(expected.size(), 11u);
+    ASSERT_TRUE(QDir(tree.path()).mkdir(QStringLiteral("lost+found")));
+    const Lines mounted_ext = folder_lines(tree.path());
+    ASSERT_TRUE(QDir(tree.path()).rmdir(QStringLiteral("lost+found")));
     // Every format here holds these names whole: the FAT ones as long names, the disc as Rock Ridge names.
     for (const MediumKind kind : {MediumKind::Fat12, MediumKind::Fat32, MediumKind::Ext4, MediumKind::Iso,
                                   MediumKind::Zip, MediumKind::SevenZip, MediumKind::TarXz}) {
@@ -63,35 +83,108 @@ TEST(TreeSources, EveryImageAndArchiveGivesTheLinesOfTheFolderItWasMadeFrom) {
                                                                    : QStringLiteral("medium.dat"));
         ASSERT_NO_FATAL_FAILURE(make_medium(kind, tree.path(), file)) << medium_name(kind);
         const WalkResult r = walk(file);
+        const Lines& want = kind == MediumKind::Ext4 ? mounted_ext : expected;
         EXPECT_FALSE(r.failure) << medium_name(kind) << ": " << failure_text(r).toStdString();
-        EXPECT_EQ(contents_lines(r.contents), expected) << medium_name(kind);
-        EXPECT_EQ(r.lines, expected.size()) << medium_name(kind);
+        EXPECT_EQ(contents_lines(r.contents), want) << medium_name(kind);
+        EXPECT_EQ(r.lines, want.size()) << medium_name(kind);
+        EXPECT_TRUE(r.notes.empty()) << medium_name(kind);
         EXPECT_EQ(medium_space(file), tool_space(kind, file)) << medium_name(kind);
     }
 }
 
-TEST(TreeSources, AWholeDiskListsEachPartitionUnderItsNumber) {
-    TempDir first, second, out;
+// The file systems' own files are no files of the person's: exFAT's bitmap and case table, NTFS's $MFT and
+// the others, whatever the library lists of them.
+TEST(TreeSources, TheFileSystemsOwnFilesAreNotListed) {
+    TempDir out, tree;
+    const QString exfat = out.file(QStringLiteral("exfat.img")), ntfs = out.file(QStringLiteral("ntfs.img"));
+    for (const QString& f : {exfat, ntfs}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(16 * 1024 * 1024));
+    }
+    run_tool(QStringLiteral("mkfs.exfat"), {"-L", "STICK", exfat});
+    run_tool(QStringLiteral("mkntfs"), {"-q", "-F", "-f", "-L", "DISK", ntfs});
+    const QString note = tree.file(QStringLiteral("Notes.TXT"));
+    QFile(note).open(QIODevice::WriteOnly);
+    run_tool(QStringLiteral("ntfscp"), {"-f", ntfs, note, "Notes.TXT"});
+    EXPECT_EQ(contents_lines(walk(exfat).contents), Lines{});
+    EXPECT_EQ(contents_lines(walk(ntfs).contents), Lines{"notes.txt"});
+    // exFAT's capacity is its clusters, as its own tool counts them.
+    const QString dump = run_tool(QStringLiteral("dump.exfat"), {exfat});
+    const qint64 cluster = reported_number(dump, QStringLiteral("Cluster size:"));
+    EXPECT_EQ(medium_space(exfat),
+              (VolumeSpace{reported_number(dump, QStringLiteral("Total Clusters:")) * cluster,
+                           reported_number(dump, QStringLiteral("Free Clusters:")) * cluster}));
+}
+
+void make_one_file_trees(const TempDir& first, const TempDir& second) {
     for (const auto& [root, file] :
          {std::pair{first.path(), "FAT/ONE.TXT"}, {second.path(), "Ext/two.txt"}}) {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(root + QString::fromLatin1(file)).path()));
         QFile f(root + QString::fromLatin1(file));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
+}
+
+TEST(TreeSources, AWholeDiskListsEachPartitionUnderItsNumber) {
+    TempDir first, second, out;
+    ASSERT_NO_FATAL_FAILURE(make_one_file_trees(first, second));
     const QString disk_image = out.file(QStringLiteral("disk.img"));
     ASSERT_NO_FATAL_FAILURE(make_two_partition_disk(first.path(), second.path(), disk_image));
     const WalkResult r = walk(disk_image);
     EXPECT_FALSE(r.failure) << failure_text(r).toStdString();
-    EXPECT_EQ(contents_lines(r.contents),
-              (Lines{"[1]", "[2]", "1\\[fat]", "2\\[ext]", "1\\fat\\one.txt", "2\\ext\\two.txt"}));
+    EXPECT_EQ(contents_lines(r.contents), (Lines{"[1]", "[2]", "1\\[fat]", "2\\[ext]", "2\\[lost+found]",
+                                                 "1\\fat\\one.txt", "2\\ext\\two.txt"}));
+    EXPECT_TRUE(r.notes.empty());
     // The sums over both file systems.
-    const QString fat = disk_image + QStringLiteral("@@%1").arg(kFirstPartition);
-    const QString info = run_tool(QStringLiteral("minfo"), {"-i", fat, "::"});
-    const qint64 fat_size = reported_number(info, QStringLiteral("small size:")) * 512;
-    const VolumeSpace space = medium_space(disk_image);
-    EXPECT_EQ(space.total, fat_size + kSecondSize);
-    EXPECT_GT(space.free, 0);
-    EXPECT_LT(space.free, space.total);
+    const VolumeSpace fat =
+        fat_space(cut_out(disk_image, kFirstPartition, kFirstSize, out.file(QStringLiteral("1.img"))));
+    const VolumeSpace ext = tool_space(MediumKind::Ext4, cut_out(disk_image, kSecondPartition, kSecondSize,
+                                                                 out.file(QStringLiteral("2.img"))));
+    EXPECT_EQ(medium_space(disk_image), (VolumeSpace{fat.total + ext.total, fat.free + ext.free}));
+}
+
+// A partition the library cannot read is named with why, and the others are read; a disk whose file system
+// claims more than its partition is damaged, and nothing of it is read.
+TEST(TreeSources, APartitionThatCannotBeReadIsNamedAndADiskThatOverflowsOneIsDamaged) {
+    TempDir first, second, out;
+    ASSERT_NO_FATAL_FAILURE(make_one_file_trees(first, second));
+    const QString disk_image = out.file(QStringLiteral("disk.img"));
+    struct Case {
+        const char* what;
+        SecondPartition second;
+        Msg key;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"a btrfs partition", SecondPartition::Btrfs, Msg::partition_unknown,
+         "/2: this partition of the disk image holds no file system that Kartabel reads, and was not read "
+         "(btrfs)"},
+        {"a partition never formatted", SecondPartition::Blank, Msg::partition_blank,
+         "/2: this partition of the disk image was never formatted (it holds only zeros), and was not read"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(make_two_partition_disk(first.path(), second.path(), disk_image, c.second));
+        const WalkResult r = walk(disk_image);
+        EXPECT_FALSE(r.failure) << c.what << ": " << failure_text(r).toStdString();
+        EXPECT_EQ(contents_lines(r.contents), (Lines{"[1]", "1\\[fat]", "1\\fat\\one.txt"})) << c.what;
+        ASSERT_EQ(r.notes.size(), 1u) << c.what;
+        EXPECT_EQ(r.notes[0].key, c.key) << c.what;
+        EXPECT_EQ(walk_failure_text(r.notes[0], Language::English), disk_image + QString::fromUtf8(c.english))
+            << c.what;
+        EXPECT_EQ(medium_space(disk_image), fat_space(cut_out(disk_image, kFirstPartition, kFirstSize,
+                                                              out.file(QStringLiteral("1.img")))))
+            << c.what;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(make_two_partition_disk(first.path(), second.path(), disk_image,
+                                                    SecondPartition::Ext4, 2 * kFirstSize));
+    const WalkResult r = walk(disk_image);
+    ASSERT_TRUE(r.failure);
+    EXPECT_EQ(failure_text(r),
+              disk_image + QStringLiteral("/1: this disk image is damaged: the file system of this "
+                                          "partition claims more room than the partition has"));
+    EXPECT_EQ(r.lines, 0u);
+    EXPECT_EQ(medium_space(disk_image), VolumeSpace{});
 }
 
 // Writes a tar (or, with `zip`, a zip) of empty files named `names` with libarchive.
@@ -143,6 +236,61 @@ TEST(TreeSources, AnEncryptedZipListsTheNamesItsHeadersShow) {
     EXPECT_EQ(contents_lines(r.contents), (Lines{"[private]", "notes.txt", "private\\letter.txt"}));
 }
 
+// The names bsdtar lists, as a set of paths in line form: a leading "./" and a folder's '/' taken off.
+std::set<std::string> bsdtar_names(const QString& file) {
+    std::set<std::string> out;
+    for (QString name :
+         run_tool(QStringLiteral("bsdtar"), {"-t", "-f", file}).split(u'\n', Qt::SkipEmptyParts)) {
+        if (name.startsWith(QStringLiteral("./"))) name.remove(0, 2);
+        if (name.endsWith(u'/')) name.chop(1);
+        if (name.isEmpty() || name == u'.') continue;
+        std::string line = name.replace(u'/', u'\\').toStdString();
+        for (char& c : line)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a'); // a line folds ASCII letters alone
+        out.insert(line);
+    }
+    return out;
+}
+
+// The paths of the walk's lines, the brackets of folders taken off.
+std::set<std::string> walked_names(const WalkResult& r) {
+    std::set<std::string> out;
+    for (std::string line : contents_lines(r.contents)) {
+        const std::size_t cut = line.rfind('\\') == std::string::npos ? 0 : line.rfind('\\') + 1;
+        if (line.size() > cut && line[cut] == '[' && line.back() == ']')
+            line = line.substr(0, cut) + line.substr(cut + 1, line.size() - cut - 2);
+        out.insert(line);
+    }
+    return out;
+}
+
+// A Debian package is an ar archive of three members; a zip written as a stream (a jar, and bsdtar's own
+// through a pipe) gives each entry's sizes only after its data. Each lists the names bsdtar lists.
+TEST(TreeSources, APackageAndAZipWrittenAsAStreamListWhatBsdtarLists) {
+    TempDir tree, out;
+    ASSERT_NO_FATAL_FAILURE(make_fixture_tree(tree.path()));
+    const QString package = out.file(QStringLiteral("tool_1.0_all.deb")),
+                  jar = out.file(QStringLiteral("app.jar"));
+    ASSERT_TRUE(QDir().mkpath(tree.file(QStringLiteral("DEBIAN"))));
+    {
+        QFile control(tree.file(QStringLiteral("DEBIAN/control")));
+        ASSERT_TRUE(control.open(QIODevice::WriteOnly));
+        control.write("Package: tool\nVersion: 1.0\nArchitecture: all\nMaintainer: A <a@example.org>\n"
+                      "Description: a test\n");
+    }
+    run_tool(QStringLiteral("dpkg-deb"), {"--root-owner-group", "-Zxz", "--build", tree.path(), package});
+    run_tool(
+        QStringLiteral("sh"),
+        {"-c", QStringLiteral("bsdtar -c -f - --format zip -C '%1' . | cat > '%2'").arg(tree.path(), jar)});
+    for (const QString& file : {package, jar}) {
+        const WalkResult r = walk(file);
+        EXPECT_FALSE(r.failure) << file.toStdString() << ": " << failure_text(r).toStdString();
+        EXPECT_EQ(walked_names(r), bsdtar_names(file)) << file.toStdString();
+        EXPECT_GT(r.lines, 2u) << file.toStdString();
+    }
+}
+
 TEST(TreeSources, BadInputGivesAClearErrorAndNoLine) {
     TempDir tree, out;
     ASSERT_NO_FATAL_FAILURE(make_fixture_tree(tree.path()));
@@ -167,6 +315,14 @@ TEST(TreeSources, BadInputGivesAClearErrorAndNoLine) {
     run_tool(QStringLiteral("debugfs"), {"-w", "-R", "sif /MixedCase block[5] 99999999", damaged});
     const QString empty = out.file(QStringLiteral("empty"));
     QFile(empty).open(QIODevice::WriteOnly);
+    // Zeros the archive library would take for an empty tar; a file system the image library does not read.
+    const QString zeros = out.file(QStringLiteral("zeros.img")),
+                  btrfs = out.file(QStringLiteral("btrfs.img"));
+    for (const QString& f : {zeros, btrfs}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(128 * 1024 * 1024));
+    }
+    run_tool(QStringLiteral("mkfs.btrfs"), {"-q", "-f", btrfs});
 
     struct Case {
         const char* what;
@@ -177,6 +333,9 @@ TEST(TreeSources, BadInputGivesAClearErrorAndNoLine) {
     const Case cases[] = {
         {"a text file", text, text + QStringLiteral(": not a disk image or archive that Kartabel reads")},
         {"an empty file", empty, empty + QStringLiteral(": not a disk image or archive that Kartabel reads")},
+        {"a file of zeros", zeros,
+         zeros + QStringLiteral(": not a disk image or archive that Kartabel reads")},
+        {"a btrfs image", btrfs, btrfs + QStringLiteral(": not a disk image or archive that Kartabel reads")},
         {"a cut-short image", cut(medium(MediumKind::Ext4, "cut.img"), 4 * 1024 * 1024),
          out.file(QStringLiteral("cut.img")) +
              QStringLiteral(": this disk image is cut short: the file ends before its file system does")},

@@ -1,6 +1,6 @@
 #include "core/scan/medium.h"
-#include "gui/scan/scan_dialog.h"
 #include "gui/scan/scan_commands.h"
+#include "gui/scan/scan_dialog.h"
 #include "gui/toolkit/navigator.h"
 #include "support/harness.h"
 #include "support/media.h"
@@ -374,6 +374,32 @@ TEST_F(ScanTest, AnImageOrAnArchiveChosenThroughItsEntryIsTheMediumAndAFileOfNei
     EXPECT_EQ(h.cursor().text(DSC), kLines);
     EXPECT_EQ(h.shownText("DBE_cap").trimmed(), QStringLiteral("-0"));
     EXPECT_EQ(h.shownText("DBE_dsp").trimmed(), QStringLiteral("0"));
+}
+
+// A partition of a disk that cannot be read is named when the scan ends; the others are saved.
+TEST_F(ScanTest, APartitionThatCannotBeReadIsNamedAndTheRestIsSaved) {
+    TempDir files, second;
+    const QString disk = files.file(QStringLiteral("disk.img"));
+    ASSERT_NO_FATAL_FAILURE(
+        make_two_partition_disk(medium.path(), second.path(), disk, SecondPartition::Blank));
+    setVolumes({Volume{root(medium), QStringLiteral("DISK"), true}});
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+        drives(d).setCurrentIndex(2);
+        EXPECT_EQ(drives(d).currentText(), disk);
+        scanOnce(d);
+        EXPECT_TRUE(shown(d, "cmd_save"));
+        click(d, "cmd_save");
+    });
+    h.dialogs().expectOpen(disk);
+    h.dialogs().expectMessage(
+        disk + QStringLiteral("/2: this partition of the disk image was never formatted (it "
+                              "holds only zeros), and was not read"),
+        Icon::Warning, Buttons::Ok);
+    h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
+    h.trigger("mnu_scan");
+    h.expectScriptDone();
+    EXPECT_EQ(h.cursor().text(DSC),
+              QStringLiteral("[1]\r\n1\\[data]\r\n1\\readme.txt\r\n1\\data\\x.dat\r\n"));
 }
 
 TEST_F(ScanTest, ChoosingAVolumeThatCannotBeReadSaysSoAtOnce) {

@@ -1,10 +1,12 @@
 #pragma once
-// An archive as a tree source, read with libarchive: zip, 7z, tar under any compression it reads, cpio, cab,
-// rar, ISO 9660. Only the headers are read: nothing is extracted or written, and a name is only a line, so
-// "../x" or "/etc/passwd" names nothing outside. A folder that only prefixes other paths is a folder too.
+// An archive as a tree source, read with libarchive: zip, 7z, tar under any compression libarchive itself
+// reads, cpio, ar, cab, rar, ISO 9660. Only the headers are read: nothing is extracted or written, and a name
+// is only a line, so "../x" or "/etc/passwd" names nothing outside. A folder that only prefixes other paths
+// is a folder too. No other program is ever started: a compression that libarchive would hand to one is not
+// read.
 #include "core/scan/tree_source.h"
 
-#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,10 +17,16 @@ namespace ktb {
 
 class ArchiveSource : public TreeSource {
 public:
+    // Told now and then while the names are read.
+    using Alive = std::function<void()>;
+
     // Reads the list of names of the archive `file` (a path as the system spells it). Nothing when libarchive
-    // does not know the file as an archive; SourceError when it knows it but cannot read it to its end. Stops
-    // reading soon after `stop` is set, with the names read so far.
-    static std::unique_ptr<ArchiveSource> open(const std::string& file, const std::atomic<bool>& stop);
+    // does not know the file as an archive, or when it holds nothing and starts with a block of zeros (a file
+    // of zeros, which an empty tar cannot be told from); SourceError when libarchive knows it but cannot read
+    // it to its end.
+    static std::unique_ptr<ArchiveSource> open(const std::string& file, const Alive& alive = {});
+    // True when `file` starts as an archive that libarchive reads: its first entry, or its end, can be read.
+    static bool probe(const std::string& file);
 
     void list(std::uint64_t key, Listing& out) override;
     std::string path(std::uint64_t key) const override;
@@ -32,8 +40,7 @@ private:
         bool folder;
     };
     class Builder;
-    static std::unique_ptr<ArchiveSource> read(const std::string& file, ::archive* a,
-                                               const std::atomic<bool>& stop);
+    static std::unique_ptr<ArchiveSource> read(const std::string& file, ::archive* a, const Alive& alive);
 
     explicit ArchiveSource(std::string file) : file_(std::move(file)) {}
     std::string_view name(const Node& n) const { return {names_.data() + n.name_offset, n.name_size}; }

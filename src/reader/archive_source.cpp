@@ -1,13 +1,16 @@
-#include "core/scan/archive_source.h"
+#include "reader/archive_source.h"
 
-#include "core/scan/archive_library.h"
+#include <archive.h>
+#include <archive_entry.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <locale.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace ktb {
@@ -15,7 +18,7 @@ namespace ktb {
 namespace {
 
 struct ReadFree {
-    void operator()(archive* a) const { archive_library().archive_read_free(a); }
+    void operator()(archive* a) const { archive_read_free(a); }
 };
 using ArchiveHandle = std::unique_ptr<archive, ReadFree>;
 
@@ -39,33 +42,102 @@ private:
     locale_t before_ = LC_GLOBAL_LOCALE;
 };
 
+// The compressions libarchive undoes itself. One it cannot undo in the library it would hand to a program
+// of that name found on the PATH (lrzip, grzip, lzop), saying so by a warning: such a one is not enabled, and
+// a file it compressed is no archive Kartabel reads.
+void support_own_filters(archive* a) {
+    using Support = int (*)(archive*);
+    for (const Support support :
+         {archive_read_support_filter_bzip2, archive_read_support_filter_compress,
+          archive_read_support_filter_gzip, archive_read_support_filter_lzip,
+          archive_read_support_filter_lzma, archive_read_support_filter_xz, archive_read_support_filter_lz4,
+          archive_read_support_filter_zstd, archive_read_support_filter_lzop, archive_read_support_filter_uu,
+          archive_read_support_filter_rpm, archive_read_support_filter_lrzip,
+          archive_read_support_filter_grzip}) {
+        const ArchiveHandle trial(archive_read_new());
+        if (trial && support(trial.get()) == ARCHIVE_OK) support(a);
+    }
+}
+
 // The formats of an archive of media. The zip reader that follows the entries one after the other keeps
 // nothing per entry, so a million names cost only the names; the one that starts from the central
-// directory is tried second, for a zip that does not start with its first entry (a self-extracting one).
-ArchiveHandle reader(const ArchiveLibrary& lib, bool zip_from_its_directory) {
-    ArchiveHandle a(lib.archive_read_new());
+// directory reads a zip whose entries give their sizes only after their data (a jar, any zip written as a
+// stream) without inflating them, and one that does not start with its first entry (a self-extracting one).
+ArchiveHandle reader(bool zip_from_its_directory) {
+    ArchiveHandle a(archive_read_new());
     if (!a) throw std::bad_alloc();
     archive* p = a.get();
-    lib.archive_read_support_filter_all(p);
+    support_own_filters(p);
     if (zip_from_its_directory) {
-        lib.archive_read_support_format_zip_seekable(p);
+        archive_read_support_format_zip_seekable(p);
         return a;
     }
-    lib.archive_read_support_format_zip_streamable(p);
-    lib.archive_read_support_format_7zip(p);
-    lib.archive_read_support_format_tar(p);
-    lib.archive_read_support_format_cpio(p);
-    lib.archive_read_support_format_cab(p);
-    lib.archive_read_support_format_rar(p);
-    lib.archive_read_support_format_rar5(p);
-    lib.archive_read_support_format_iso9660(p);
+    archive_read_support_format_zip_streamable(p);
+    archive_read_support_format_7zip(p);
+    archive_read_support_format_tar(p);
+    archive_read_support_format_cpio(p);
+    archive_read_support_format_ar(p);
+    archive_read_support_format_cab(p);
+    archive_read_support_format_rar(p);
+    archive_read_support_format_rar5(p);
+    archive_read_support_format_iso9660(p);
     return a;
 }
 
-std::string reason(const ArchiveLibrary& lib, archive* a) {
-    const char* text = lib.archive_error_string(a);
+// The first bytes of the file, as many as it has up to `size`.
+std::string first_bytes(const std::string& file, std::size_t size) {
+    std::string out(size, '\0');
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, out.data() + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    out.resize(got);
+    return out;
+}
+
+// A zip whose entries give their sizes only after their data, as a jar's and any zip written as a stream do:
+// the reader that follows the entries one by one must inflate each to find where it ends. The first entry
+// that holds data tells, found from the local headers; the empty ones before it (folders) are passed over.
+bool zip_of_streamed_entries(const std::string& file) {
+    constexpr std::uint16_t kSizesAfterData = 0x0008;
+    constexpr int kLookedAt = 4096;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool streamed = false;
+    off_t at = 0;
+    for (int i = 0; i < kLookedAt; ++i) {
+        unsigned char h[30];
+        if (::pread(fd, h, sizeof h, at) != static_cast<ssize_t>(sizeof h) ||
+            std::memcmp(h, "PK\x03\x04", 4) != 0)
+            break;
+        auto u16 = [&](int k) { return static_cast<std::uint32_t>(h[k] | h[k + 1] << 8); };
+        auto u32 = [&](int k) { return u16(k) | u16(k + 2) << 16; };
+        streamed = u16(6) & kSizesAfterData;
+        if (streamed || u32(18) != 0) break;
+        at += static_cast<off_t>(sizeof h) + u16(26) + u16(28);
+    }
+    ::close(fd);
+    return streamed;
+}
+
+// A file that starts with a block of zeros and gives no entry: the tar reader takes it for an empty tar,
+// though it is only zeros (an unformatted disk, a file system the image library does not read).
+bool only_a_zero_block(const std::string& file, archive* a) {
+    if (archive_filter_count(a) > 1) return false; // compressed: an archive, if an empty one
+    const std::string start = first_bytes(file, 512);
+    return start.size() == 512 && std::all_of(start.begin(), start.end(), [](char c) { return c == 0; });
+}
+
+std::string reason(archive* a) {
+    const char* text = archive_error_string(a);
     if (text && *text) return text;
-    const int error = lib.archive_errno(a);
+    const int error = archive_errno(a);
     return error > 0 ? std::strerror(error) : "unknown error";
 }
 
@@ -170,53 +242,68 @@ private:
     std::string key_;
 };
 
-std::unique_ptr<ArchiveSource> ArchiveSource::read(const std::string& file, archive* a,
-                                                   const std::atomic<bool>& stop) {
-    const ArchiveLibrary& lib = archive_library();
+std::unique_ptr<ArchiveSource> ArchiveSource::read(const std::string& file, archive* a, const Alive& alive) {
     std::unique_ptr<ArchiveSource> source(new ArchiveSource(file));
     Builder builder(*source);
     archive_entry* entry = nullptr;
-    while (!stop.load(std::memory_order_relaxed)) {
-        const int r = lib.archive_read_next_header(a, &entry);
-        if (r == ARCHIVE_EOF) break;
+    for (bool first = true;; first = false) {
+        if (alive) alive();
+        const int r = archive_read_next_header(a, &entry);
+        if (r == ARCHIVE_EOF) {
+            if (first && only_a_zero_block(file, a)) return nullptr;
+            break;
+        }
         if (r == ARCHIVE_RETRY) continue;
-        if (r < ARCHIVE_WARN) throw SourceError(WalkFailure{file, 0, Msg::unreadable_medium, reason(lib, a)});
-        const char* name = lib.archive_entry_pathname(entry);
-        if (!name) name = lib.archive_entry_pathname_utf8(entry);
+        if (r < ARCHIVE_WARN) throw SourceError(WalkFailure{file, 0, Msg::unreadable_medium, reason(a)});
+        const char* name = archive_entry_pathname(entry);
+        if (!name) name = archive_entry_pathname_utf8(entry);
         // A name no character set gives still stands for its entry.
         builder.add(name ? std::string_view(name) : std::string_view("\xEF\xBF\xBD"),
-                    lib.archive_entry_filetype(entry) == AE_IFDIR);
+                    archive_entry_filetype(entry) == AE_IFDIR);
     }
     builder.finish();
     return source;
 }
 
-std::unique_ptr<ArchiveSource> ArchiveSource::open(const std::string& file, const std::atomic<bool>& stop) {
-    const ArchiveLibrary& lib = library_for(file, archive_library);
+std::unique_ptr<ArchiveSource> ArchiveSource::open(const std::string& file, const Alive& alive) {
     const Utf8Names utf8;
-    ArchiveHandle a = reader(lib, false);
-    if (lib.archive_read_open_filename(a.get(), file.c_str(), kBlock) != ARCHIVE_OK) {
-        const int error = lib.archive_errno(a.get());
+    const bool streamed_zip = zip_of_streamed_entries(file);
+    ArchiveHandle a = reader(streamed_zip);
+    if (archive_read_open_filename(a.get(), file.c_str(), kBlock) != ARCHIVE_OK) {
+        const int error = archive_errno(a.get());
         if (error == ENOENT || error == EACCES || error == EISDIR || error == EIO)
             throw SourceError(WalkFailure{file, error, Msg::unreadable_medium, {}});
-        a = reader(lib, true);
-        if (lib.archive_read_open_filename(a.get(), file.c_str(), kBlock) != ARCHIVE_OK) return nullptr;
-        return read(file, a.get(), stop);
+        a = reader(!streamed_zip);
+        if (archive_read_open_filename(a.get(), file.c_str(), kBlock) != ARCHIVE_OK) return nullptr;
+        return read(file, a.get(), alive);
     }
     try {
-        return read(file, a.get(), stop);
+        return read(file, a.get(), alive);
     } catch (const SourceError&) {
         // A zip whose entries cannot be followed one by one (an encrypted one, whose data cannot be passed
         // over unread) may still be read from its central directory.
-        if ((lib.archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) throw;
-        ArchiveHandle again = reader(lib, true);
-        if (lib.archive_read_open_filename(again.get(), file.c_str(), kBlock) != ARCHIVE_OK) throw;
+        if (streamed_zip || (archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) throw;
+        ArchiveHandle again = reader(true);
+        if (archive_read_open_filename(again.get(), file.c_str(), kBlock) != ARCHIVE_OK) throw;
         try {
-            return read(file, again.get(), stop);
+            return read(file, again.get(), alive);
         } catch (const SourceError&) {
         }
         throw;
     }
+}
+
+bool ArchiveSource::probe(const std::string& file) {
+    const Utf8Names utf8;
+    for (const bool from_directory : {false, true}) {
+        ArchiveHandle a = reader(from_directory);
+        if (archive_read_open_filename(a.get(), file.c_str(), kBlock) != ARCHIVE_OK) continue;
+        archive_entry* entry = nullptr;
+        const int r = archive_read_next_header(a.get(), &entry);
+        if (r == ARCHIVE_EOF) return !only_a_zero_block(file, a.get());
+        if (r >= ARCHIVE_WARN) return true;
+    }
+    return false;
 }
 
 void ArchiveSource::list(std::uint64_t key, Listing& out) {
@@ -227,13 +314,9 @@ void ArchiveSource::list(std::uint64_t key, Listing& out) {
 }
 
 std::string ArchiveSource::path(std::uint64_t key) const {
-    std::vector<std::uint32_t> line;
-    for (auto k = static_cast<std::uint32_t>(key); k != 0; k = nodes_[k].parent)
-        line.push_back(k);
-    std::string out = file_;
-    for (auto it = line.rbegin(); it != line.rend(); ++it)
-        out.append(1, '/').append(name(nodes_[*it]));
-    return out;
+    return shown_path(
+        file_, key, [this](std::uint64_t k) { return nodes_[k].parent; },
+        [this](std::uint64_t k) { return name(nodes_[k]); });
 }
 
 } // namespace ktb
