@@ -127,11 +127,12 @@ TEST_F(Cli, EachCommandPrintsItsAnswerAndTellsItByItsStatus) {
         {{"export", "{C}", "--format=json"},
          "{\"BAS\":\"Letters "
          "1998\",\"CAP\":1424,\"CAT\":\"doc\",\"DSC\":[\"readme.txt\",\"letters\\\\[1998]\","
-         "\"letters\\\\1998\\\\jean.doc\"],\"DSP\":356,\"NUM\":3,\"SEL\":1}\n"
-         "{\"BAS\":\"Été\",\"CAP\":null,\"CAT\":\"\",\"DSC\":[],\"DSP\":null,\"NUM\":7,\"SEL\":1}\n"
+         "\"letters\\\\1998\\\\jean.doc\"],\"DSP\":356,\"NUM\":3,\"SEL\":1,\"medium\":null}\n"
+         "{\"BAS\":\"Été\",\"CAP\":null,\"CAT\":\"\",\"DSC\":[],\"DSP\":null,\"NUM\":7,\"SEL\":1,\"medium\":"
+         "null}\n"
          "{\"BAS\":\"Old Disks\",\"CAP\":1440,\"CAT\":\"img\",\"DSC\":[\"DISK1.IMG\",\"notes, "
          "\\\"old\\\".txt\"],"
-         "\"DSP\":0,\"NUM\":12,\"SEL\":0}\n",
+         "\"DSP\":0,\"NUM\":12,\"SEL\":0,\"medium\":null}\n",
          0},
         // Check: what is wrong with the file on the standard output, 1; a file it cannot check, 2.
         {{"check", "{C}"}, "{C}: the catalogue is sound\n", 0},
@@ -177,17 +178,18 @@ TEST_F(Cli, EachCommandPrintsItsAnswerAndTellsItByItsStatus) {
         {{"show"},
          "",
          2,
-         "ktb: missing argument: CATALOGUE\nUsage: ktb show CATALOGUE NUM\n"
+         "ktb: missing argument: CATALOGUE\nUsage: ktb show CATALOGUE NUM [--long [--hash]]\n"
          "Try 'ktb show --help' for more information.\n"},
         {{"show", "{C}", "3", "4"},
          "",
          2,
-         "ktb: unexpected argument: 4\nUsage: ktb show CATALOGUE NUM\nTry 'ktb show --help' for more "
+         "ktb: unexpected argument: 4\nUsage: ktb show CATALOGUE NUM [--long [--hash]]\nTry 'ktb show "
+         "--help' for more "
          "information.\n"},
         {{"show", "{C}", "three"},
          "",
          2,
-         "ktb: Not a valid integer value: three\nUsage: ktb show CATALOGUE NUM\n"
+         "ktb: Not a valid integer value: three\nUsage: ktb show CATALOGUE NUM [--long [--hash]]\n"
          "Try 'ktb show --help' for more information.\n"},
         {{"list", "{C}", "--wide"},
          "",
@@ -197,12 +199,12 @@ TEST_F(Cli, EachCommandPrintsItsAnswerAndTellsItByItsStatus) {
         {{"export", "{C}"},
          "",
          2,
-         "ktb: missing option: --format\nUsage: ktb export CATALOGUE --format csv|json\n"
+         "ktb: missing option: --format\nUsage: ktb export CATALOGUE --format csv|json [--entries]\n"
          "Try 'ktb export --help' for more information.\n"},
         {{"export", "{C}", "--format", "xml"},
          "",
          2,
-         "ktb: not a valid value: xml\nUsage: ktb export CATALOGUE --format csv|json\n"
+         "ktb: not a valid value: xml\nUsage: ktb export CATALOGUE --format csv|json [--entries]\n"
          "Try 'ktb export --help' for more information.\n"},
         {{"scan", "{C}", "12", "{D}folder", "--unit"},
          "",

@@ -120,6 +120,8 @@ public:
     // What the scan of record `id` saw, each entry laid against the contents as they are now; nullopt when
     // the record keeps no scan (it was not scanned since the file had entries). Reads, never writes.
     std::optional<StoredScan> scan_of(std::int64_t id);
+    // The same, for a walk that read the record's `contents` already.
+    std::optional<StoredScan> scan_of(std::int64_t id, std::string_view contents);
 
     // Calls `visit` for every record of a view, in the view's order, reading every contents in the same pass
     // when `with_contents` is set. `progress(done, total)` is told after each record.

@@ -268,4 +268,9 @@ std::optional<StoredScan> Catalogue::scan_of(std::int64_t id) {
     return read_scan(id, contents);
 }
 
+std::optional<StoredScan> Catalogue::scan_of(std::int64_t id, std::string_view contents) {
+    const sql::ReadTransaction snapshot(db_);
+    return read_scan(id, contents);
+}
+
 } // namespace ktb

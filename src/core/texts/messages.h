@@ -85,6 +85,8 @@ enum class Msg {
     permission_denied,
     read_only_disk,
     file_too_large,
+    cli_no_entries,
+    cli_without_entries,
     Count
 };
 inline constexpr int kMsgCount = static_cast<int>(Msg::Count);
