@@ -51,7 +51,8 @@ void Catalogue::set_contents(std::int64_t id, std::string_view before, std::stri
     } else {
         auto st = prepared("INSERT OR REPLACE INTO contents (id, DSC) VALUES (?1, ?2)");
         st->bind(1, id);
-        st->bind(2, after);
+        // A medium's contents may take tens of megabytes: they are not copied once more on the way.
+        st->bindInPlace(2, after);
         st->step();
     }
     const std::int64_t lines = count_lines(after);

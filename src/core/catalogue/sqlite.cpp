@@ -155,6 +155,10 @@ void Statement::bind(int index, std::string_view utf8) {
     sqlite3_bind_text64(stmt_, index, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
+void Statement::bindInPlace(int index, std::string_view utf8) {
+    sqlite3_bind_text64(stmt_, index, utf8.data(), utf8.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
 void Statement::bindBlob(int index, std::string_view bytes) {
     // A null pointer would bind NULL: an empty view binds an empty blob.
     sqlite3_bind_blob64(stmt_, index, bytes.data() ? bytes.data() : "", bytes.size(), SQLITE_TRANSIENT);

@@ -75,6 +75,8 @@ public:
     void bind(int index, std::int64_t value);
     void bindNull(int index);
     void bind(int index, std::string_view utf8);
+    // The same, without a copy: the text must stay in place until the statement is reset.
+    void bindInPlace(int index, std::string_view utf8);
     // Bytes kept as they are, whatever they hold.
     void bindBlob(int index, std::string_view bytes);
     // True while a row is there.
