@@ -114,7 +114,9 @@ void Catalogue::check_layout() {
 }
 
 std::int64_t Catalogue::layout() {
-    return db_.pragmaInt("user_version");
+    // Asked for each record an export writes: the statement is kept.
+    auto st = prepared("PRAGMA user_version");
+    return st->step() ? st->int64(0) : 0;
 }
 
 Catalogue::Change::Change(Catalogue& catalogue) : tx_(catalogue.db_) {
@@ -123,7 +125,7 @@ Catalogue::Change::Change(Catalogue& catalogue) : tx_(catalogue.db_) {
 
 void Catalogue::bring_up_to_date() {
     // Read again inside the change: another program may have brought the file up to date meanwhile.
-    const std::int64_t layout = db_.pragmaInt("user_version");
+    const std::int64_t layout = this->layout();
     if (layout > kLayoutVersion) throw EngineError(Msg::newer_layout, path_);
     if (layout < kLayoutVersion) upgrade_layout(db_, layout);
 }

@@ -43,6 +43,11 @@ void Entries::reserve(std::size_t entries, std::size_t text_bytes) {
 }
 
 void Entries::append(const Entries& more) {
+    if (&more == this) {
+        const Entries copy = more;
+        append(copy);
+        return;
+    }
     const auto base = static_cast<std::uint32_t>(items_.size());
     const std::uint64_t text_base = text_.size();
     if (items_.size() + more.items_.size() >= Entry::kInRoot) throw std::length_error("too many entries");
