@@ -19,11 +19,6 @@ void put_file(const QString& path, const QByteArray& bytes = {}) {
     f.write(bytes);
 }
 
-QByteArray file_bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
 // A catalogue stored out of number order, records 3 and 7 selected; beside it a copy cut short, a copy
 // damaged inside, a text file, and a folder to verify.
 class Cli : public ::testing::Test {
