@@ -3,6 +3,7 @@
 // the generator nor the other catalogue counts in its peak memory.
 #include "bench.h"
 #include "cli.h"
+#include "entries.h"
 #include "findall.h"
 #include "memory.h"
 #include "scan.h"
@@ -179,8 +180,8 @@ int main(int argc, char** argv) {
             std::printf("(%c) %s in %.1f s\n", shape.tag, made ? "generated" : "checked and reused",
                         watch.seconds());
         }
-        // Names on the command line (catalogues, settings, listing, scan, images, verify, ktb, findall) run
-        // those parts alone.
+        // Names on the command line (catalogues, settings, listing, scan, images, entries, verify, ktb,
+        // findall) run those parts alone.
         const std::vector<std::string_view> only(argv + 1, argv + argc);
         const auto wanted = [&](std::string_view part) {
             return only.empty() || std::find(only.begin(), only.end(), part) != only.end();
@@ -193,6 +194,7 @@ int main(int argc, char** argv) {
         if (wanted("listing")) failed |= ktb::bench::measure_listing(dir, kShapes[0]);
         if (wanted("scan")) failed |= ktb::bench::bench_scan(dir);
         if (wanted("images")) failed |= ktb::bench::bench_images(dir);
+        if (wanted("entries")) failed |= ktb::bench::bench_entries(dir);
         if (wanted("verify")) failed |= ktb::bench::measure_verify(dir, kShapes[0]);
         if (wanted("ktb")) failed |= ktb::bench::measure_cli(dir, kShapes[0]);
         if (wanted("findall")) failed |= ktb::bench::measure_find_all(dir, kShapes[0], kShapes[1]);

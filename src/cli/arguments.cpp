@@ -20,7 +20,7 @@ const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
         {"new", {"CATALOGUE"}, {}, {}, Msg::cli_help_new},
         {"find", {"CATALOGUE", "TEXT"}, {"--count", "--selection"}, {}, Msg::cli_help_find},
-        {"show", {"CATALOGUE", "NUM"}, {}, {}, Msg::cli_help_show},
+        {"show", {"CATALOGUE", "NUM"}, {"--long", "--hash"}, {}, Msg::cli_help_show},
         {"scan",
          {"CATALOGUE", "NUM", "PATH"},
          {"--new"},
@@ -33,7 +33,7 @@ const std::vector<CommandSpec>& commands() {
          {"--found", "--not-found", "--selection"},
          {},
          Msg::cli_help_verify},
-        {"export", {"CATALOGUE"}, {}, {"--format"}, Msg::cli_help_export},
+        {"export", {"CATALOGUE"}, {"--entries"}, {"--format"}, Msg::cli_help_export},
         {"check", {"CATALOGUE"}, {}, {}, Msg::cli_help_check},
     };
     return all;

@@ -16,6 +16,7 @@
 #include "core/verify/verify_view.h"
 
 #include <QFile>
+#include <QStringList>
 
 namespace ktb::cli {
 
@@ -85,33 +86,6 @@ int run_find(const Invocation& inv, Context& cx) {
     return found > 0 ? kDone : kNothing;
 }
 
-int run_show(const Invocation& inv, Context& cx) {
-    const auto catalogue = open_catalogue(inv.operands[0]);
-    const std::int64_t number = number_of(inv, inv.operands[1]);
-    Catalogue::ContentsReader contents(*catalogue);
-    bool shown = false;
-    for (const Row& row : catalogue->rows(ViewKind::FullOrdered)) {
-        if (row.num != number) continue;
-        if (std::exchange(shown, true)) cx.out.line(std::string_view());
-        std::string line;
-        for (const int pos : {NUM, BAS, CAT, CAP, DSP, SEL}) {
-            line.assign(kFieldNames[static_cast<std::size_t>(pos)]).append(1, '\t');
-            cx.out.append_stored(line, utf8(row.text(pos)));
-            cx.out.line(line);
-        }
-        const std::string_view dsc = contents.read(row.id);
-        if (dsc.empty()) continue;
-        cx.out.line(std::string_view());
-        for_each_line(dsc, [&](std::string_view l) {
-            line.clear();
-            cx.out.append_stored(line, l);
-            cx.out.line(line);
-        });
-    }
-    if (!shown) throw LocalizedError(Msg::cli_no_such_record, catalogue->path(), q(inv.operands[1]));
-    return kDone;
-}
-
 int run_list(const Invocation& inv, Context& cx) {
     const auto catalogue = open_catalogue(inv.operands[0]);
     StreamDevice out(cx.out.fd(), cx.out.name(), inv.has("--crlf") ? "\r\n" : "\n");
@@ -147,8 +121,19 @@ int run_export(const Invocation& inv, Context& cx) {
     if (!format) throw UsageError{Msg::cli_missing_option, QStringLiteral("--format"), inv.command};
     if (*format != "csv" && *format != "json") throw UsageError{Msg::cli_bad_value, q(*format), inv.command};
     const auto catalogue = open_catalogue(inv.operands[0]);
-    write_export(*format == "csv" ? ExportFormat::Csv : ExportFormat::Json, *catalogue, ViewKind::FullOrdered,
-                 [&](std::string_view piece) { cx.out.write(piece); });
+    // JSON always holds the entries.
+    const ExportFormat how = *format == "json"      ? ExportFormat::Json
+                             : inv.has("--entries") ? ExportFormat::CsvEntries
+                                                    : ExportFormat::Csv;
+    QStringList without;
+    write_export(
+        how, *catalogue, ViewKind::FullOrdered, [&](std::string_view piece) { cx.out.write(piece); },
+        [&](const Row& r) { without << r.text(NUM); });
+    cx.out.flush();
+    // Rows would be missing without a word: the records are named, and how to mend it.
+    if (how == ExportFormat::CsvEntries && !without.isEmpty())
+        print_error(
+            LocalizedError(Msg::cli_without_entries, without.join(QStringLiteral(", "))).text(cx.lng));
     return kDone;
 }
 

@@ -170,21 +170,22 @@ int run_scan(const Invocation& inv, Context& cx) {
             for (const WalkFailure& note : walk.notes)
                 print_error(walk_failure_text(note, cx.lng));
             const QString root = path_of(*path);
-            const std::string_view contents(walk.contents);
+            // The lines are stored as the walk made them, with what it saw of each entry.
             const FieldChanges fields =
-                scanned_fields(medium_space(root), units.unit, units.threshold, &contents);
-            // The lines now live in the fields: a medium of a million names is not held twice.
-            std::string().swap(walk.contents);
+                scanned_fields(medium_space(root), units.unit, units.threshold, nullptr);
+            ScannedMedium scan;
+            gather_walk(scan, walk);
+            scan.lines = std::move(walk.contents);
             if (interrupted()) end_interrupted();
             std::int64_t number = 0;
             if (add) {
                 // The folder's or the file's own name, also when the path is "." or ends in "..".
                 const QString folder =
                     QFileInfo(QDir::cleanPath(QFileInfo(root).absoluteFilePath())).fileName();
-                number = add_scanned(*catalogue, folder, fields);
+                number = add_scanned(*catalogue, folder, fields, &scan);
             } else {
                 try {
-                    store_scanned(*catalogue, id, original, fields);
+                    store_scanned(*catalogue, id, original, fields, &scan);
                 } catch (const EngineError& e) {
                     if (e.key() != Msg::record_changed) throw;
                     throw LocalizedError(Msg::cli_changed_during_scan, catalogue->path());

@@ -20,11 +20,6 @@ void put_file(const QString& path, const QByteArray& bytes = {}) {
     f.write(bytes);
 }
 
-QByteArray file_bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
 // A catalogue stored out of number order, records 3 and 7 selected; beside it a copy cut short, a copy
 // damaged inside, a text file, and a folder to verify.
 class Cli : public ::testing::Test {
@@ -128,11 +123,12 @@ TEST_F(Cli, EachCommandPrintsItsAnswerAndTellsItByItsStatus) {
         {{"export", "{C}", "--format=json"},
          "{\"BAS\":\"Letters "
          "1998\",\"CAP\":1424,\"CAT\":\"doc\",\"DSC\":[\"readme.txt\",\"letters\\\\[1998]\","
-         "\"letters\\\\1998\\\\jean.doc\"],\"DSP\":356,\"NUM\":3,\"SEL\":1}\n"
-         "{\"BAS\":\"Été\",\"CAP\":null,\"CAT\":\"\",\"DSC\":[],\"DSP\":null,\"NUM\":7,\"SEL\":1}\n"
+         "\"letters\\\\1998\\\\jean.doc\"],\"DSP\":356,\"NUM\":3,\"SEL\":1,\"medium\":null}\n"
+         "{\"BAS\":\"Été\",\"CAP\":null,\"CAT\":\"\",\"DSC\":[],\"DSP\":null,\"NUM\":7,\"SEL\":1,\"medium\":"
+         "null}\n"
          "{\"BAS\":\"Old Disks\",\"CAP\":1440,\"CAT\":\"img\",\"DSC\":[\"DISK1.IMG\",\"notes, "
          "\\\"old\\\".txt\"],"
-         "\"DSP\":0,\"NUM\":12,\"SEL\":0}\n",
+         "\"DSP\":0,\"NUM\":12,\"SEL\":0,\"medium\":null}\n",
          0},
         // Check: what is wrong with the file on the standard output, 1; a file it cannot check, 2.
         {{"check", "{C}"}, "{C}: the catalogue is sound\n", 0},
@@ -186,7 +182,7 @@ TEST_F(Cli, EachCommandPrintsItsAnswerAndTellsItByItsStatus) {
         {{"show"},
          "",
          2,
-         "ktb: missing argument: CATALOGUE\nUsage: ktb show CATALOGUE NUM\n"
+         "ktb: missing argument: CATALOGUE\nUsage: ktb show CATALOGUE NUM [--long [--hash]]\n"
          "Try 'ktb show --help' for more information.\n"},
         // An empty argument names nothing and holds nothing to search.
         {{"find", "{C}", ""},
@@ -220,12 +216,13 @@ TEST_F(Cli, EachCommandPrintsItsAnswerAndTellsItByItsStatus) {
         {{"show", "{C}", "3", "4"},
          "",
          2,
-         "ktb: unexpected argument: 4\nUsage: ktb show CATALOGUE NUM\nTry 'ktb show --help' for more "
+         "ktb: unexpected argument: 4\nUsage: ktb show CATALOGUE NUM [--long [--hash]]\nTry 'ktb show "
+         "--help' for more "
          "information.\n"},
         {{"show", "{C}", "three"},
          "",
          2,
-         "ktb: Not a valid integer value: three\nUsage: ktb show CATALOGUE NUM\n"
+         "ktb: Not a valid integer value: three\nUsage: ktb show CATALOGUE NUM [--long [--hash]]\n"
          "Try 'ktb show --help' for more information.\n"},
         {{"list", "{C}", "--wide"},
          "",
@@ -235,12 +232,12 @@ TEST_F(Cli, EachCommandPrintsItsAnswerAndTellsItByItsStatus) {
         {{"export", "{C}"},
          "",
          2,
-         "ktb: missing option: --format\nUsage: ktb export CATALOGUE --format csv|json\n"
+         "ktb: missing option: --format\nUsage: ktb export CATALOGUE --format csv|json [--entries]\n"
          "Try 'ktb export --help' for more information.\n"},
         {{"export", "{C}", "--format", "xml"},
          "",
          2,
-         "ktb: not a valid value: xml\nUsage: ktb export CATALOGUE --format csv|json\n"
+         "ktb: not a valid value: xml\nUsage: ktb export CATALOGUE --format csv|json [--entries]\n"
          "Try 'ktb export --help' for more information.\n"},
         {{"scan", "{C}", "12", "{D}folder", "--unit"},
          "",

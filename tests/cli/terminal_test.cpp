@@ -1,6 +1,7 @@
 // ktb on a terminal and into a pipe. The names a catalogue holds come from strangers' media and may hold
 // escape sequences: on a terminal ktb shows their control characters escaped, so that printing them cannot
 // retitle the terminal or change its colours; into a pipe every byte passes as it is stored.
+#include "core/catalogue/catalogue.h"
 #include "support/cli_run.h"
 #include "support/fixtures.h"
 
@@ -150,6 +151,26 @@ TEST_F(Terminal, StoredControlCharactersAreShownEscapedOnATerminalAndPassIntoAPi
             EXPECT_FALSE(holds_raw_control(QByteArray(shown.out).replace("\r\n", "\n"))) << where;
         }
     }
+}
+
+TEST_F(Terminal, TheEntriesOfALongShowAreEscapedOnATerminalAndPassIntoAPipe) {
+    // A name holding every byte but '/' and NUL, and a link whose target holds control bytes.
+    ScannedMedium scan = awkward_scan(true);
+    scan.medium.label = "Label\x1b[2J";
+    {
+        const auto c = Catalogue::open(catalogue);
+        const std::int64_t id = c->rows(ViewKind::FullOrdered).front().id;
+        c->update(id, *c->stored(id), FieldChanges{}, &scan);
+    }
+    const QStringList args{QStringLiteral("show"), catalogue, QStringLiteral("1"), QStringLiteral("--long")};
+    const CliRun shown = run_on_terminal(args, 1);
+    const CliRun piped = run_ktb(args);
+    ASSERT_EQ(shown.status, 0) << shown.err.toStdString();
+    ASSERT_EQ(piped.status, 0) << piped.err.toStdString();
+    EXPECT_TRUE(shown.out.contains("Label\\x1b[2J")) << shown.out.toStdString();
+    EXPECT_FALSE(holds_raw_control(shown.out)) << shown.out.toStdString();
+    EXPECT_TRUE(piped.out.contains("Label\x1b[2J"));
+    EXPECT_TRUE(holds_raw_control(piped.out));
 }
 
 TEST_F(Terminal, AMessageOnATerminalShowsTheNamesItQuotesEscaped) {

@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -35,8 +37,8 @@ void bind(sql::Statement& st, int index, const QString& v) {
 }
 } // namespace
 
-void make_catalogue(const QString& path, const std::vector<RecordSpec>& records) {
-    Catalogue::create(path);
+namespace {
+void insert_records(const QString& path, const std::vector<RecordSpec>& records) {
     sql::Database db(native_path(path).toStdString(), sql::Database::Mode::ReadWrite);
     sql::Transaction tx(db);
     for (const RecordSpec& r : records) {
@@ -57,6 +59,128 @@ void make_catalogue(const QString& path, const std::vector<RecordSpec>& records)
         }
     }
     tx.commit();
+}
+} // namespace
+
+void make_catalogue(const QString& path, const std::vector<RecordSpec>& records) {
+    Catalogue::create(path);
+    insert_records(path, records);
+}
+
+void make_layout1_catalogue(const QString& path, const std::vector<RecordSpec>& records) {
+    {
+        sql::Database db(native_path(path).toStdString(), sql::Database::Mode::Create);
+        db.exec("PRAGMA page_size = 65536; PRAGMA application_id = 1263747632; PRAGMA user_version = 1;"
+                "BEGIN;"
+                "CREATE TABLE record (id INTEGER PRIMARY KEY, NUM INTEGER, BAS TEXT, CAT TEXT, CAP INTEGER,"
+                " DSP INTEGER, SEL INTEGER);"
+                "CREATE TABLE contents (id INTEGER PRIMARY KEY, DSC TEXT);"
+                "CREATE VIEW catalogue AS SELECT r.NUM, r.BAS, r.CAT, r.CAP, r.DSP, c.DSC, r.SEL"
+                " FROM record r LEFT JOIN contents c ON c.id = r.id ORDER BY r.id;"
+                "COMMIT;");
+    }
+    insert_records(path, records);
+}
+
+QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+ScannedMedium scan_of_tree(const std::vector<std::string>& paths) {
+    ScannedMedium scan;
+    std::vector<std::string> folders; // the path of each entry that is a folder, by index
+    for (const std::string& given : paths) {
+        const bool folder = given.ends_with('/');
+        const std::string path = folder ? given.substr(0, given.size() - 1) : given;
+        const std::size_t slash = path.rfind('/');
+        const std::string in = slash == std::string::npos ? std::string() : path.substr(0, slash);
+        Entry e;
+        e.name =
+            slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+        e.kind = folder ? EntryKind::Folder : EntryKind::File;
+        if (!in.empty()) {
+            const auto it = std::find(folders.begin(), folders.end(), in);
+            EXPECT_NE(it, folders.end()) << "no folder " << in << " before " << given;
+            e.parent = static_cast<std::uint32_t>(it - folders.begin());
+        }
+        if (!folder) e.size = static_cast<std::int64_t>(scan.entries.size()) * 1000;
+        e.modified = Timestamp{1700000000 + static_cast<std::int64_t>(scan.entries.size()), 0};
+        scan.entries.add(e);
+        folders.push_back(folder ? path : std::string());
+        // The line as the walk makes it: '\' between the names, the folder in brackets, in lower case.
+        std::string line = in;
+        std::replace(line.begin(), line.end(), '/', '\\');
+        if (!line.empty()) line += '\\';
+        line += folder ? "[" + std::string(e.name) + "]" : std::string(e.name);
+        for (char& c : line)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        scan.lines += line + "\r\n";
+    }
+    scan.medium.source = "/media/usb1";
+    scan.medium.filesystem = "vfat";
+    scan.medium.label = "HOLIDAYS";
+    scan.medium.uuid = "1234-ABCD";
+    scan.medium.scanned = Timestamp{1714566896, 0};
+    tally(scan.medium, scan.entries);
+    return scan;
+}
+
+ScannedMedium awkward_scan(bool control_bytes) {
+    ScannedMedium scan;
+    const auto hash_of = [](std::uint8_t first) {
+        ContentHash h;
+        for (std::size_t i = 0; i < h.size(); ++i)
+            h[i] = static_cast<std::uint8_t>(first + i * 17);
+        return h;
+    };
+    // Every byte but '/' and NUL in one name, which is no UTF-8 at all.
+    std::string every;
+    for (int b = control_bytes ? 1 : 0x20; b < 256; ++b)
+        if (b != '/') every += static_cast<char>(b);
+    Entry folder;
+    folder.name = "Fotos \xe9t\xe9"; // Latin-1, no UTF-8
+    folder.kind = EntryKind::Folder;
+    folder.modified = Timestamp{-1, 999999999}; // the last nanosecond before 1970
+    scan.entries.add(folder);
+    Entry big;
+    big.name = "Été.MKV";
+    big.kind = EntryKind::File;
+    big.size = (std::int64_t{5} << 32) + 7;     // past 4 GiB
+    big.modified = Timestamp{-2208988800, 500}; // 1900-01-01, and 500 ns
+    big.hash = hash_of(0);
+    scan.entries.add(big);
+    Entry link;
+    link.name = "latest";
+    link.kind = EntryKind::Link;
+    link.size = 7;
+    link.target = "Été.MKV";
+    link.modified = Timestamp{253402300800, 0}; // 10000-01-01
+    scan.entries.add(link);
+    Entry odd;
+    odd.name = every;
+    odd.parent = 0;
+    odd.kind = EntryKind::File; // no size, no date: the file vanished during the walk
+    scan.entries.add(odd);
+    Entry fifo;
+    fifo.name = "pipe";
+    fifo.parent = 0;
+    fifo.kind = EntryKind::Other;
+    fifo.modified = Timestamp{std::numeric_limits<std::int64_t>::min() / 2, 1};
+    scan.entries.add(fifo);
+    // The lines are UTF-8, as the walk makes them of names that are not.
+    for (const char* line : {"[fotos \uFFFDt\uFFFD]", "Été.mkv", "latest", "fotos \uFFFDt\uFFFD\\?",
+                             "fotos \uFFFDt\uFFFD\\pipe"})
+        scan.lines += std::string(line) + "\r\n";
+    scan.medium.source = "/home/me/disques/cl\xe9.iso";
+    scan.medium.kind = MediumKind::Image;
+    scan.medium.filesystem = "iso9660";
+    scan.medium.label = "CL\xc9";
+    scan.medium.uuid = "2024-05-01-12-34-56-00";
+    scan.medium.scanned = Timestamp{1714566896, 123456789};
+    scan.medium.hashed = true;
+    tally(scan.medium, scan.entries);
+    return scan;
 }
 
 void exec_sql(const QString& path, const char* sql) {

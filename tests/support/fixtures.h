@@ -1,5 +1,6 @@
 #pragma once
 // Helpers that tests share: a temporary folder and small catalogues made in it.
+#include "core/catalogue/entries.h"
 #include "core/catalogue/record.h"
 
 #include <QString>
@@ -41,6 +42,19 @@ std::vector<RecordSpec> stored_records(const QString& path);
 
 // Creates the catalogue `path` holding `records` in table order.
 void make_catalogue(const QString& path, const std::vector<RecordSpec>& records);
+// The same, laid out as the first layout of the file had it, before the catalogue kept what scans saw: the
+// file an older Kartabel made, which the first write of this one upgrades.
+void make_layout1_catalogue(const QString& path, const std::vector<RecordSpec>& records);
+// The whole file's bytes.
+QByteArray file_bytes(const QString& path);
+
+// A scan of the tree whose entries are `paths`, in the walk's order: names joined by '/', a folder's ending
+// in '/'. Its lines are those the walk makes of them; each file's size is its place in the walk times 1000.
+ScannedMedium scan_of_tree(const std::vector<std::string>& paths);
+// A scan of a small medium whose entries hold whatever a medium may give: names of any bytes (but those below
+// 0x20, which a line of text cannot show, with `control_bytes` false), dates before 1970 and far off, sizes
+// past 4 GiB, figures unknown, hashes, a link's target.
+ScannedMedium awkward_scan(bool control_bytes = true);
 // Records with these numbers, nothing else set but SEL = sel.
 std::vector<RecordSpec> numbered(const std::vector<std::int64_t>& nums, std::int64_t sel = 0);
 // The NUM of every record of a catalogue file, in table order.

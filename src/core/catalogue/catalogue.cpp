@@ -99,25 +99,10 @@ std::optional<StoredRecord> Catalogue::stored(std::int64_t id) {
     return out;
 }
 
-namespace {
-void write_contents(Catalogue& cat, std::int64_t id, const QString& dsc) {
-    if (dsc.isEmpty()) {
-        auto st = cat.prepared("DELETE FROM contents WHERE id = ?1");
-        st->bind(1, id);
-        st->step();
-    } else {
-        auto st = cat.prepared("INSERT OR REPLACE INTO contents (id, DSC) VALUES (?1, ?2)");
-        st->bind(1, id);
-        bind_field(*st, 2, DSC, dsc);
-        st->step();
-    }
-}
-} // namespace
-
-std::int64_t Catalogue::insert(const FieldChanges& values) {
+std::int64_t Catalogue::insert(const FieldChanges& values, const ScannedMedium* scan) {
     for (int i = 0; i < kFieldCount; ++i)
         if (const auto& v = values[static_cast<std::size_t>(i)]) validate_field(i, *v);
-    sql::Transaction tx(db_);
+    Change change(*this);
     std::int64_t id = 0;
     {
         auto st =
@@ -129,13 +114,18 @@ std::int64_t Catalogue::insert(const FieldChanges& values) {
         st->step();
         id = db_.lastInsertId();
     }
-    if (const auto& dsc = values[DSC]; dsc && !dsc->isEmpty()) write_contents(*this, id, *dsc);
-    tx.commit();
+    if (const auto& dsc = values[DSC]) {
+        const QByteArray u = dsc->toUtf8();
+        set_contents(id, {}, std::string_view(u.constData(), static_cast<std::size_t>(u.size())), scan);
+    } else if (scan) {
+        set_contents(id, {}, scan->lines, scan);
+    }
+    change.commit();
     return id;
 }
 
 Catalogue::Added Catalogue::add_numbered(std::optional<std::int64_t> wanted) {
-    sql::Transaction tx(db_);
+    Change change(*this);
     Added added;
     if (wanted) {
         auto st = prepared("SELECT 1 FROM record WHERE NUM = ?1 LIMIT 1");
@@ -158,11 +148,12 @@ Catalogue::Added Catalogue::add_numbered(std::optional<std::int64_t> wanted) {
         st->step();
         added.id = db_.lastInsertId();
     }
-    tx.commit();
+    change.commit();
     return added;
 }
 
-void Catalogue::update(std::int64_t id, const StoredRecord& original, const FieldChanges& changes) {
+void Catalogue::update(std::int64_t id, const StoredRecord& original, const FieldChanges& changes,
+                       const ScannedMedium* scan) {
     std::string sets;
     for (int i = 0; i < kFieldCount; ++i) {
         const auto& v = changes[static_cast<std::size_t>(i)];
@@ -172,7 +163,7 @@ void Catalogue::update(std::int64_t id, const StoredRecord& original, const Fiel
         sets += (sets.empty() ? "" : ", ") + std::string(kFieldNames[static_cast<std::size_t>(i)]) + " = ?" +
                 std::to_string(i + 2);
     }
-    sql::Transaction tx(db_);
+    Change change(*this);
     const auto now = stored(id);
     if (!now) throw EngineError(Msg::record_deleted, path_);
     if (*now != original) throw EngineError(Msg::record_changed, path_);
@@ -185,18 +176,25 @@ void Catalogue::update(std::int64_t id, const StoredRecord& original, const Fiel
                 bind_field(*st, i + 2, i, *v);
         st->step();
     }
-    if (const auto& dsc = changes[DSC]) write_contents(*this, id, *dsc);
-    tx.commit();
+    const std::string_view before = now->at(DSC).bytes;
+    if (const auto& dsc = changes[DSC]) {
+        const QByteArray u = dsc->toUtf8();
+        set_contents(id, before, std::string_view(u.constData(), static_cast<std::size_t>(u.size())), scan);
+    } else if (scan) {
+        set_contents(id, before, scan->lines, scan);
+    }
+    change.commit();
 }
 
 void Catalogue::remove(std::int64_t id) {
-    sql::Transaction tx(db_);
+    Change change(*this);
+    forget_scan(id);
     for (const char* s : {"DELETE FROM record WHERE id = ?1", "DELETE FROM contents WHERE id = ?1"}) {
         auto st = prepared(s);
         st->bind(1, id);
         st->step();
     }
-    tx.commit();
+    change.commit();
 }
 
 } // namespace ktb

@@ -2,6 +2,8 @@
 // The open catalogue file: the one connection to it, its prepared statements and its transactions. Everything
 // that reads or changes records goes through here.
 #include "core/base/byte_buffer.h"
+#include "core/catalogue/entries.h"
+#include "core/catalogue/layout.h"
 #include "core/catalogue/record.h"
 #include "core/catalogue/sqlite.h"
 #include "core/texts/localized_error.h"
@@ -15,10 +17,6 @@
 namespace ktb {
 
 enum class ViewKind { FullOrdered, FullUnordered, Selection, Single };
-
-inline constexpr std::int64_t kApplicationId = 1263747632; // marks a Kartabel catalogue
-inline constexpr std::int64_t kLayoutVersion = 1;
-inline constexpr std::int64_t kPageSize = 65536; // of a catalogue this program creates
 
 // A record as stored: the raw value of each of its seven fields, to tell whether anyone changed it since.
 using StoredRecord = std::array<sql::Value, kFieldCount>;
@@ -45,6 +43,9 @@ public:
     static std::unique_ptr<Catalogue> create(const QString& path);
 
     const QString& path() const { return path_; }
+    // The layout of the file as it stands now: older ones are read as they are, and brought up to date by
+    // the first change.
+    std::int64_t layout();
     // The folder of the file, ending with '/'.
     QString dir() const;
     // The file name without folder and extension.
@@ -84,8 +85,20 @@ public:
     // The record as stored; nullopt when there is no such record.
     std::optional<StoredRecord> stored(std::int64_t id);
 
-    // Adds a record holding `values` (unset fields empty) and returns its id.
-    std::int64_t insert(const FieldChanges& values);
+    // One change of the file: a transaction of its own, or a savepoint inside the one open. A file of an
+    // older layout is first brought up to this one inside it, so the upgrade stands or falls with the change.
+    class Change {
+    public:
+        explicit Change(Catalogue& catalogue);
+        void commit() { tx_.commit(); }
+
+    private:
+        sql::Transaction tx_;
+    };
+
+    // Adds a record holding `values` (unset fields empty) and returns its id. With `scan`, what the scan saw
+    // is stored with it, and its lines are the contents unless `values` holds contents of its own.
+    std::int64_t insert(const FieldChanges& values, const ScannedMedium* scan = nullptr);
     // Adds a new record, its selection mark set, numbered `wanted` or, without one, one more than the highest
     // number stored. The number is chosen, or checked, and the record added in one transaction that holds the
     // file throughout: another program adding at the same moment waits, then takes the next number. Throws
@@ -96,10 +109,19 @@ public:
     };
     Added add_numbered(std::optional<std::int64_t> wanted);
     // Writes the changed fields of record `id`, provided it is still stored as `original`; otherwise nothing
-    // is written and the error says that another program changed or deleted it.
-    void update(std::int64_t id, const StoredRecord& original, const FieldChanges& changes);
-    // Deletes a record with its contents.
+    // is written and the error says that another program changed or deleted it. With `scan`, what the scan
+    // saw replaces what the record kept of an earlier one, as `insert` stores it. Contents changed without a
+    // scan let go of the entries whose lines no longer stand in them.
+    void update(std::int64_t id, const StoredRecord& original, const FieldChanges& changes,
+                const ScannedMedium* scan = nullptr);
+    // Deletes a record with its contents and what its scan saw.
     void remove(std::int64_t id);
+
+    // What the scan of record `id` saw, each entry laid against the contents as they are now; nullopt when
+    // the record keeps no scan (it was not scanned since the file had entries). Reads, never writes.
+    std::optional<StoredScan> scan_of(std::int64_t id);
+    // The same, for a walk that read the record's `contents` already.
+    std::optional<StoredScan> scan_of(std::int64_t id, std::string_view contents);
 
     // Calls `visit` for every record of a view, in the view's order, reading every contents in the same pass
     // when `with_contents` is set. `progress(done, total)` is told after each record.
@@ -128,6 +150,22 @@ public:
 private:
     Catalogue(QString path, sql::Database db);
     void check_layout();
+    // Within a change: brings the file up to this layout when it is older.
+    void bring_up_to_date();
+    // Within a change: the contents of record `id` become `after`, from `before`. With `scan`, what it saw
+    // is stored with them in place of what the record kept; without, the entries kept follow the lines that
+    // still stand.
+    void set_contents(std::int64_t id, std::string_view before, std::string_view after,
+                      const ScannedMedium* scan);
+    // What record `id` keeps of its scan, laid against `contents`, its contents as stored.
+    std::optional<StoredScan> read_scan(std::int64_t id, std::string_view contents);
+    // Within a change: stores what a scan saw for record `id`, entry i on the contents line `line[i]` (-1:
+    // let go), against contents of `lines` lines and digest `digest`.
+    void write_scan(std::int64_t id, const Medium& medium, const Entries& entries,
+                    const std::vector<std::int64_t>& line, std::int64_t lines, std::uint64_t digest,
+                    bool edited);
+    // Within a change: what record `id` keeps of its scan is let go.
+    void forget_scan(std::int64_t id);
     // The records of a view with their places in its order, ids rising: a walk in storage order puts
     // each back in its place.
     std::vector<std::pair<std::int64_t, std::uint32_t>> view_places(ViewKind kind);

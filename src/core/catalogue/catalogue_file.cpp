@@ -83,12 +83,23 @@ std::unique_ptr<Catalogue> Catalogue::open(const QString& path, Access access, s
 
 void Catalogue::check_layout() {
     struct Wanted {
+        std::int64_t since; // the layout that brought the table
         const char* table;
         std::vector<const char*> columns;
     };
-    const Wanted wanted[] = {{"record", {"id", "NUM", "BAS", "CAT", "CAP", "DSP", "SEL"}},
-                             {"contents", {"id", "DSC"}}};
+    const Wanted wanted[] = {
+        {1, "record", {"id", "NUM", "BAS", "CAT", "CAP", "DSP", "SEL"}},
+        {1, "contents", {"id", "DSC"}},
+        {2,
+         "medium",
+         {"record", "source", "kind", "filesystem", "label", "uuid", "scanned", "scanned_ns", "files",
+          "folders", "bytes", "hashed", "lines", "digest", "edited", "prior_dsc"}},
+        {2,
+         "entry",
+         {"record", "parent", "pos", "name", "kind", "size", "mtime", "mtime_ns", "hash", "target"}}};
+    const std::int64_t layout = db_.pragmaInt("user_version");
     for (const Wanted& w : wanted) {
+        if (w.since > layout) continue;
         auto st = db_.prepare((std::string("PRAGMA table_info(") + w.table + ")").c_str());
         std::vector<std::string> have;
         while (st.step())
@@ -103,6 +114,23 @@ void Catalogue::check_layout() {
     }
 }
 
+std::int64_t Catalogue::layout() {
+    // Asked for each record an export writes: the statement is kept.
+    auto st = prepared("PRAGMA user_version");
+    return st->step() ? st->int64(0) : 0;
+}
+
+Catalogue::Change::Change(Catalogue& catalogue) : tx_(catalogue.db_) {
+    catalogue.bring_up_to_date();
+}
+
+void Catalogue::bring_up_to_date() {
+    // Read again inside the change: another program may have brought the file up to date meanwhile.
+    const std::int64_t layout = this->layout();
+    if (layout > kLayoutVersion) throw EngineError(Msg::newer_layout, path_);
+    if (layout < kLayoutVersion) upgrade_layout(db_, layout);
+}
+
 std::unique_ptr<Catalogue> Catalogue::create(const QString& path) {
     const QByteArray native = native_path(path);
     struct stat st {};
@@ -113,16 +141,13 @@ std::unique_ptr<Catalogue> Catalogue::create(const QString& path) {
         // Large pages: a catalogue is mostly long contents texts read whole, and each page read is a system
         // call, so walks over every contents take a fraction of the time they take with small pages.
         const std::string marks = "PRAGMA page_size = " + std::to_string(kPageSize) +
-                                  ";PRAGMA application_id = " + std::to_string(kApplicationId) +
-                                  ";PRAGMA user_version = " + std::to_string(kLayoutVersion) + ";";
+                                  ";PRAGMA application_id = " + std::to_string(kApplicationId) + ";";
         db.exec(marks.c_str());
-        db.exec("BEGIN;"
-                "CREATE TABLE record (id INTEGER PRIMARY KEY, NUM INTEGER, BAS TEXT, CAT TEXT, CAP INTEGER,"
-                " DSP INTEGER, SEL INTEGER);"
-                "CREATE TABLE contents (id INTEGER PRIMARY KEY, DSC TEXT);"
-                "CREATE VIEW catalogue AS SELECT r.NUM, r.BAS, r.CAT, r.CAP, r.DSP, c.DSC, r.SEL"
-                " FROM record r LEFT JOIN contents c ON c.id = r.id ORDER BY r.id;"
-                "COMMIT;");
+        {
+            sql::Transaction tx(db);
+            upgrade_layout(db, 0);
+            tx.commit();
+        }
         return std::unique_ptr<Catalogue>(new Catalogue(path, std::move(db)));
     } catch (...) {
         // A half-made file would later be refused as damaged: nothing is left instead.

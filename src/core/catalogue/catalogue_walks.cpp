@@ -230,7 +230,7 @@ void Catalogue::walk_contents(const std::function<void(std::int64_t id, std::str
 void Catalogue::update_all(ViewKind kind, int field, bool with_contents,
                            const std::function<std::optional<std::int64_t>(const WalkedRecord&)>& decide,
                            const Progress& progress) {
-    sql::Transaction tx(db_);
+    Change change(*this);
     std::vector<std::pair<std::int64_t, std::int64_t>> writes;
     walk(
         kind, with_contents,
@@ -248,7 +248,7 @@ void Catalogue::update_all(ViewKind kind, int field, bool with_contents,
         st->step();
         st->reset();
     }
-    tx.commit();
+    change.commit();
 }
 
 } // namespace ktb

@@ -142,6 +142,10 @@ void OpenCatalogue::edit_record(std::int64_t id) {
     }
 }
 
+void OpenCatalogue::take_scan(ScannedMedium scan) {
+    cursor_.attach_scan(std::move(scan));
+}
+
 void OpenCatalogue::leave_single_view() {
     try {
         if (sel_view_)

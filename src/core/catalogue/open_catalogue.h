@@ -50,6 +50,8 @@ public:
     void open_record(std::int64_t id);
     // The single-record view of `id`, in editing; on a failure the browsing view is shown again.
     void edit_record(std::int64_t id);
+    // Hands what a scan saw to the record in editing: Post stores it with the record, Cancel drops it.
+    void take_scan(ScannedMedium scan);
     // Back to the browsing view that was shown before: the selection view or the full view in number order.
     void leave_single_view();
     // Back to the browsing view, on the record of number `num` (or where it would stand).

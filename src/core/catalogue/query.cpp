@@ -23,6 +23,7 @@ void Query::load(std::vector<Row> rows) {
     state_ = State::Browse;
     changes_ = {};
     original_.reset();
+    scan_.reset();
     contentsId_ = -1;
     contents_.clear();
     announce();
@@ -42,6 +43,7 @@ void Query::close() noexcept {
     eof_ = true;
     changes_ = {};
     original_.reset();
+    scan_.reset();
     contentsId_ = -1;
     contents_.clear();
     announce();
@@ -59,7 +61,7 @@ void Query::requireLive(const char* what) const {
 void Query::settle() {
     if (!editing()) return;
     emit editEnding();
-    if (state_ == State::Insert ||
+    if (state_ == State::Insert || scan_ ||
         std::any_of(changes_.begin(), changes_.end(), [](const auto& c) { return c.has_value(); }))
         post();
     else
@@ -161,6 +163,7 @@ void Query::edit() {
     for (int i = 0; i < kFieldCount; ++i)
         buffer_[static_cast<std::size_t>(i)] = text(i);
     changes_ = {};
+    scan_.reset();
     state_ = State::Edit;
     announce();
 }
@@ -172,6 +175,7 @@ void Query::insert() {
         v.clear();
     changes_ = {};
     original_.reset();
+    scan_.reset();
     state_ = State::Insert;
     announce();
 }
@@ -186,6 +190,11 @@ void Query::setText(int field, const QString& value) {
     announce();
 }
 
+void Query::attach_scan(ScannedMedium scan) {
+    if (!editing()) throw std::logic_error("Dataset not in edit or insert mode");
+    scan_ = std::move(scan);
+}
+
 void Query::refreshRow(int pos) {
     const std::vector<Row> fresh =
         catalogue_->rows(ViewKind::Single, rows_[static_cast<std::size_t>(pos)].id);
@@ -196,18 +205,20 @@ void Query::post() {
     if (!editing()) return;
     emit editEnding();
     if (state_ == State::Insert) {
-        const std::int64_t id = catalogue_->insert(changes_);
+        const std::int64_t id = catalogue_->insert(changes_, scan_ ? &*scan_ : nullptr);
         const std::vector<Row> stored = catalogue_->rows(ViewKind::Single, id);
         const auto at = rows_.begin() + (rows_.empty() ? 0 : pos_);
         rows_.insert(at, stored.empty() ? Row{id, {}, {}, {}, {}, {}, {}, {}} : stored.front());
         eof_ = false;
     } else {
-        catalogue_->update(rows_[static_cast<std::size_t>(pos_)].id, *original_, changes_);
+        catalogue_->update(rows_[static_cast<std::size_t>(pos_)].id, *original_, changes_,
+                           scan_ ? &*scan_ : nullptr);
         refreshRow(pos_);
     }
     contentsId_ = -1;
     changes_ = {};
     original_.reset();
+    scan_.reset();
     state_ = State::Browse;
     announce();
 }
@@ -224,6 +235,7 @@ void Query::cancel() {
     }
     changes_ = {};
     original_.reset();
+    scan_.reset();
     state_ = State::Browse;
     announce();
 }
@@ -239,6 +251,7 @@ void Query::remove() {
     state_ = State::Browse;
     changes_ = {};
     original_.reset();
+    scan_.reset();
     rows_.erase(rows_.begin() + pos_);
     if (pos_ >= recordCount() && pos_ > 0) --pos_;
     eof_ = rows_.empty();

@@ -54,6 +54,9 @@ public:
     void remove() override;
     // Runs the same statement again.
     void reopen() override;
+    // What a scan saw of the record in editing: stored with it when it is posted, dropped with the edit.
+    void attach_scan(ScannedMedium scan);
+    bool has_scan() const { return scan_.has_value(); }
 
 private:
     void requireActive() const;
@@ -76,6 +79,7 @@ private:
     std::array<QString, kFieldCount> buffer_;
     FieldChanges changes_;
     std::optional<StoredRecord> original_;
+    std::optional<ScannedMedium> scan_;
     mutable std::int64_t contentsId_ = -1;
     mutable QString contents_;
 };

@@ -96,6 +96,10 @@ public:
     void bind(int index, std::int64_t value);
     void bindNull(int index);
     void bind(int index, std::string_view utf8);
+    // The same, without a copy: the text must stay in place until the statement is reset.
+    void bindInPlace(int index, std::string_view utf8);
+    // Bytes kept as they are, whatever they hold.
+    void bindBlob(int index, std::string_view bytes);
     // True while a row is there.
     bool step();
     // Back to the start with no values bound; a statement left mid-way would keep the file locked.
@@ -106,6 +110,8 @@ public:
     // The column's value when it holds an integer; nullopt when it holds anything else or nothing.
     std::optional<std::int64_t> integer(int col) const;
     std::string_view text(int col) const;
+    // The column's bytes as stored, text or blob.
+    std::string_view blob(int col) const;
     Value value(int col) const;
 
 private:

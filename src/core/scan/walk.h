@@ -1,6 +1,7 @@
 #pragma once
 // The walk of a medium into its contents lines: breadth first from its root, each folder's entries in list
 // order, one line per file and folder, whatever source the folders are read from.
+#include "core/catalogue/entries.h"
 #include "core/scan/walk_failure.h"
 
 #include <atomic>
@@ -24,6 +25,10 @@ struct WalkResult {
     std::optional<WalkFailure> failure; // set when a folder could not be read; the lines before it stay
     bool stopped = false;               // set when asked to stop before the end
     std::vector<WalkFailure> notes;     // the parts of the medium that could not be read, the rest being read
+    // What the walk saw beside its lines: each entry, one for each line and in the same order, and the
+    // medium.
+    Entries entries;
+    Medium medium;
 };
 
 // Told before each folder is read: the lines gathered so far and the folder's path.

@@ -193,14 +193,33 @@ constexpr Row kMessages[] = {
      "Code de sortie: 0 quand un enregistrement contient TEXTE, 1 sinon, 2 en cas\n"
      "d'erreur.\n"},
     {Msg::cli_help_show, "msg_cli_help_show",
-     "Usage: ktb show CATALOGUE NUM\n"
+     "Usage: ktb show CATALOGUE NUM [--long [--hash]]\n"
      "Prints the record numbered NUM: each field's name, a TAB and its value, then,\n"
      "after an empty line, its contents lines. Several records with that number are\n"
-     "shown one after the other.\n",
-     "Usage: ktb show CATALOGUE NUM\n"
+     "shown one after the other.\n"
+     "\n"
+     "  --long   in place of the contents lines, what the last scan saw: the medium\n"
+     "           (source, kind, file system, label, UUID, scan time, totals), then\n"
+     "           each entry as ls -l shows a file: its kind, size, modification time\n"
+     "           (UTC) and path on the medium\n"
+     "  --hash   with --long, each file's content hash too\n"
+     "\n"
+     "Exit status: 0 when shown, 1 when --long finds a record that keeps no entries,\n"
+     "2 on an error.\n",
+     "Usage: ktb show CATALOGUE NUM [--long [--hash]]\n"
      "Affiche l'enregistrement numéro NUM: le nom de chaque champ, une tabulation et\n"
      "sa valeur, puis, après une ligne vide, ses lignes de contenu. Plusieurs\n"
-     "enregistrements de ce numéro sont affichés l'un après l'autre.\n"},
+     "enregistrements de ce numéro sont affichés l'un après l'autre.\n"
+     "\n"
+     "  --long   à la place des lignes de contenu, ce que la dernière analyse a vu:\n"
+     "           le support (source, genre, système de fichiers, nom de volume, UUID,\n"
+     "           date d'analyse, totaux), puis chaque entrée comme ls -l montre un\n"
+     "           fichier: son genre, sa taille, sa date de modification (UTC) et son\n"
+     "           chemin sur le support\n"
+     "  --hash   avec --long, l'empreinte du contenu de chaque fichier aussi\n"
+     "\n"
+     "Code de sortie: 0 une fois affiché, 1 quand --long trouve un enregistrement\n"
+     "qui ne garde aucune entrée, 2 en cas d'erreur.\n"},
     {Msg::cli_help_scan, "msg_cli_help_scan",
      "Usage: ktb scan CATALOGUE NUM PATH [OPTION...]\n"
      "       ktb scan CATALOGUE --new PATH... [OPTION...]\n"
@@ -273,20 +292,27 @@ constexpr Row kMessages[] = {
      "\n"
      "Code de sortie: 0 quand chaque fichier est trouvé, 1 sinon, 2 en cas d'erreur.\n"},
     {Msg::cli_help_export, "msg_cli_help_export",
-     "Usage: ktb export CATALOGUE --format csv|json\n"
+     "Usage: ktb export CATALOGUE --format csv|json [--entries]\n"
      "Prints every record in number order with its seven fields.\n"
      "\n"
      "  --format csv    CSV (RFC 4180): a header row, then one row a record; the\n"
      "                  contents lines are joined by line feeds in one quoted field\n"
-     "  --format json   one JSON object a line; the contents as an array of lines\n",
-     "Usage: ktb export CATALOGUE --format csv|json\n"
+     "  --format json   one JSON object a line; the contents as an array of lines,\n"
+     "                  the medium and the entries its last scan saw\n"
+     "  --entries       with csv, one row for each entry of each record in place:\n"
+     "                  NUM, path, kind, size, modified, hash, path_bytes\n",
+     "Usage: ktb export CATALOGUE --format csv|json [--entries]\n"
      "Affiche tous les enregistrements dans l'ordre des numéros avec leurs sept\n"
      "champs.\n"
      "\n"
      "  --format csv    CSV (RFC 4180): une ligne d'en-tête, puis une ligne par\n"
      "                  enregistrement; les lignes de contenu sont jointes par des\n"
      "                  sauts de ligne dans un champ entre guillemets\n"
-     "  --format json   un objet JSON par ligne; le contenu en tableau de lignes\n"},
+     "  --format json   un objet JSON par ligne; le contenu en tableau de lignes, le\n"
+     "                  support et les entrées que sa dernière analyse a vus\n"
+     "  --entries       avec csv, une ligne pour chaque entrée de chaque\n"
+     "                  enregistrement à la place: NUM, path, kind, size, modified,\n"
+     "                  hash, path_bytes\n"},
     {Msg::cli_help_check, "msg_cli_help_check",
      "Usage: ktb check CATALOGUE\n"
      "Makes the checks that opening a catalogue makes, and the engine's check of the\n"
@@ -340,6 +366,14 @@ constexpr Row kMessages[] = {
     {Msg::folder_not_writable, "msg_folder_not_writable", "the folder of this file cannot be written",
      "le dossier de ce fichier ne peut pas être écrit"},
     {Msg::cli_empty_operand, "msg_cli_empty_operand", "empty argument: ", "argument vide: "},
+    {Msg::cli_no_entries, "msg_cli_no_entries",
+     "this record keeps no entries; scan it again to keep them (ktb scan CATALOGUE NUM PATH)",
+     "cet enregistrement ne garde aucune entrée; l'analyser à nouveau pour les garder (ktb scan CATALOGUE "
+     "NUM CHEMIN)"},
+    {Msg::cli_without_entries, "msg_cli_without_entries",
+     "these records keep no entries, and have no rows; scan them again to keep them: ",
+     "ces enregistrements ne gardent aucune entrée, et n'ont aucune ligne; les analyser à nouveau pour les "
+     "garder: "},
 };
 
 constexpr bool rows_follow_keys() {

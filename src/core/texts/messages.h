@@ -96,6 +96,8 @@ enum class Msg {
     not_a_folder,
     folder_not_writable,
     cli_empty_operand,
+    cli_no_entries,
+    cli_without_entries,
     Count
 };
 inline constexpr int kMsgCount = static_cast<int>(Msg::Count);

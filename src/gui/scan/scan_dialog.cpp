@@ -195,6 +195,7 @@ void Tfrm_ktbrss::scan_ended(WalkResult result) {
     set_running(false);
     mem_dirss_ += result.contents;
     lines_ += result.lines;
+    gather_walk(seen_, result);
     scanned_ = true;
     show_progress(0, QString());
     // A folder, image or archive that cannot be read stops the scan; what was gathered before stays, Save
@@ -216,6 +217,11 @@ void Tfrm_ktbrss::save_into_record(const QString& root, bool with_contents) {
     try {
         const std::string_view contents(mem_dirss_);
         fill_capacity(root, with_contents ? &contents : nullptr);
+        if (with_contents) {
+            // Post stores what the scan saw with the record; Cancel drops it.
+            seen_.lines = std::move(mem_dirss_);
+            session_.catalogue().take_scan(std::move(seen_));
+        }
     } catch (...) {
         // Nothing half done stays in the record.
         q.cancel();
@@ -260,6 +266,7 @@ void Tfrm_ktbrss::reset_scan_dialog() {
     dir_dirss_.clear();
     mem_dirss_.clear();
     mem_dirss_.shrink_to_fit();
+    seen_ = ScannedMedium();
     lines_ = 0;
     scanned_ = false;
     lbl_dirss_->clear();

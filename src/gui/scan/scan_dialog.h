@@ -78,6 +78,7 @@ private:
     QString dir_dirss_;     // the directory read last
     std::string mem_dirss_; // the contents lines, each followed by CR LF
     std::size_t lines_ = 0;
+    ScannedMedium seen_;   // what the scans saw beside the lines: the medium and its entries
     bool scanned_ = false; // a scan has ended since the dialog opened
 
     DriveBox* drv_dirss_;

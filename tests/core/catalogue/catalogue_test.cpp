@@ -79,7 +79,7 @@ TEST(Catalogue, EveryBadFileIsRefusedByNameForWhatIsWrongWithIt) {
         {"newer.db",
          [](const QString& p) {
              make_catalogue(p, {});
-             exec_sql(p, "PRAGMA user_version = 2");
+             exec_sql(p, ("PRAGMA user_version = " + std::to_string(kLayoutVersion + 1)).c_str());
          },
          Msg::newer_layout},
         {"cut.db",

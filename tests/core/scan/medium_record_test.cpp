@@ -83,6 +83,37 @@ TEST_F(MediumRecord, ANewMediumTakesTheNumberAfterTheHighestAndItsNameCut) {
     EXPECT_TRUE(stored_records(path).back().bas.isEmpty());
 }
 
+TEST_F(MediumRecord, WhatTheScanSawIsStoredWithItsRecordOrNotAtAll) {
+    ScannedMedium scan = scan_of_tree({"DATA/", "README.TXT", "DATA/X.DAT"});
+    const std::int64_t added =
+        add_scanned(*catalogue, QStringLiteral("New"), scanned_fields({0, 0}, 1, 0, nullptr), &scan);
+    const auto kept = catalogue->scan_of(id_of(added));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->medium, scan.medium);
+    EXPECT_EQ(kept->entries.size(), scan.entries.size());
+    EXPECT_EQ(stored_records(path).back().dsc, QString::fromStdString(scan.lines)) << "the scan's lines";
+
+    // Refused whole when another program changed the record meanwhile: no entry either.
+    const std::int64_t id = id_of(12);
+    const auto original = catalogue->stored(id);
+    exec_sql(path, "UPDATE record SET CAT = 'png' WHERE NUM = 12");
+    EXPECT_THROW(store_scanned(*catalogue, id, *original, scanned_fields({0, 0}, 1, 0, nullptr), &scan),
+                 EngineError);
+    EXPECT_FALSE(catalogue->scan_of(id));
+
+    // A scan that gave no entry for its lines keeps none, and lets go of those an earlier scan kept.
+    store_scanned(*catalogue, id, *catalogue->stored(id), scanned_fields({0, 0}, 1, 0, nullptr), &scan);
+    ASSERT_TRUE(catalogue->scan_of(id));
+    WalkResult lines_only;
+    lines_only.contents = kLines;
+    ScannedMedium bare;
+    gather_walk(bare, lines_only);
+    bare.lines = lines_only.contents;
+    store_scanned(*catalogue, id, *catalogue->stored(id), scanned_fields({0, 0}, 1, 0, nullptr), &bare);
+    EXPECT_FALSE(catalogue->scan_of(id));
+    EXPECT_EQ(stored_records(path)[0].dsc, QString::fromStdString(kLines));
+}
+
 TEST_F(MediumRecord, NoNumberLeftAboveTheHighestAddsNothing) {
     exec_sql(path, "UPDATE record SET NUM = 2147483647 WHERE NUM = 3");
     EXPECT_THROW(add_scanned(*catalogue, QStringLiteral("full"), scanned_fields({0, 0}, 1, 0, nullptr)),

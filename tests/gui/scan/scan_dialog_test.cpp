@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <cerrno>
@@ -525,6 +526,112 @@ TEST(ScanLanguage, CaptionsFollowTheLanguageAndAnotherCodeKeepsThemAndAddsTheNum
         h.trigger("mnu_calc");
         h.expectScriptDone(c.code);
     }
+}
+
+// A walker that gives, for every scan, the lines and entries of `tree`.
+WalkThread::Walker walking(const ScannedMedium& tree) {
+    return [&tree](const std::string&, const std::atomic<bool>&, const FolderVisit&) {
+        WalkResult r;
+        r.contents = tree.lines;
+        r.lines = tree.entries.size();
+        r.entries.append(tree.entries);
+        r.medium = tree.medium;
+        return r;
+    };
+}
+
+TEST_F(ScanTest, PostAfterSaveStoresWhatTheScansSawAndCancelNothing) {
+    const ScannedMedium tree = scan_of_tree({"DATA/", "README.TXT", "DATA/X.DAT"});
+    dialog().set_walker(walking(tree));
+    const std::int64_t id = h.idOf(12);
+    for (const NavButton end : {NavButton::Cancel, NavButton::Post}) {
+        h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+            scanOnce(d);
+            scanOnce(d);
+            click(d, "cmd_save");
+        });
+        h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
+        h.trigger("mnu_scan");
+        h.expectScriptDone();
+        h.main().navigator().press(end);
+        const auto kept = h.catalogue().catalogue().scan_of(id);
+        if (end == NavButton::Cancel) {
+            EXPECT_FALSE(kept) << "Cancel stores nothing";
+            continue;
+        }
+        ASSERT_TRUE(kept);
+        // Both scans, one after the other, each entry on its line.
+        ASSERT_EQ(kept->entries.size(), 2 * tree.entries.size());
+        for (std::size_t i = 0; i < kept->entries.size(); ++i) {
+            EXPECT_EQ(kept->line[i], static_cast<std::int64_t>(i));
+            EXPECT_EQ(entry_path(kept->entries, i), entry_path(tree.entries, i % tree.entries.size()));
+        }
+        EXPECT_EQ(kept->medium.source, tree.medium.source);
+        EXPECT_EQ(kept->medium.files, 2 * tree.medium.files);
+        EXPECT_FALSE(kept->edited);
+    }
+}
+
+TEST_F(ScanTest, ALineEditedBeforePostLetsGoOfItsEntryAlone) {
+    const ScannedMedium tree = scan_of_tree({"DATA/", "README.TXT", "DATA/X.DAT"});
+    dialog().set_walker(walking(tree));
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+        scanOnce(d);
+        click(d, "cmd_save");
+    });
+    h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
+    h.trigger("mnu_scan");
+    h.expectScriptDone();
+    auto* memo = h.main().findChild<QPlainTextEdit*>(QStringLiteral("DBM_dsc"));
+    ASSERT_NE(memo, nullptr);
+    memo->setPlainText(QStringLiteral("[data]\nREADME.md\ndata\\x.dat\n"));
+    h.main().navigator().press(NavButton::Post);
+    const auto kept = h.catalogue().catalogue().scan_of(h.idOf(12));
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->edited);
+    std::vector<std::pair<std::string, std::int64_t>> lines;
+    for (std::size_t i = 0; i < kept->entries.size(); ++i)
+        lines.emplace_back(entry_path(kept->entries, i), kept->line[i]);
+    EXPECT_EQ(lines, (std::vector<std::pair<std::string, std::int64_t>>{{"DATA", 0}, {"DATA/X.DAT", 2}}));
+}
+
+// A catalogue an older Kartabel made: the window browses it without changing a byte, and a scan's Post brings
+// it up to this layout with its entries.
+TEST(ScanOld, TheWindowReadsACatalogueOfTheFirstLayoutAsItIsAndItsFirstPostUpgradesIt) {
+    Harness h;
+    const QString path = h.dir().file(QStringLiteral("old.db"));
+    make_layout1_catalogue(path, {rec(3, "Work", {}, "work.txt\r\n"), rec(12, "Holidays")});
+    const QByteArray before = file_bytes(path);
+    h.openCatalogue(path);
+    for (const char* move : {"mnu_nnxt", "mnu_nlst", "mnu_n1st"})
+        h.trigger(move);
+    EXPECT_EQ(h.shownText("DBM_dsc"), QStringLiteral("work.txt\n"));
+    EXPECT_EQ(file_bytes(path), before);
+
+    const ScannedMedium tree = scan_of_tree({"README.TXT"});
+    Tfrm_ktbrss& d = h.program().scan.dialog();
+    d.set_walker(walking(tree));
+    TempDir medium;
+    d.set_volume_system(
+        VolumeSystem{[&] {
+                         return std::vector<Volume>{{QDir::cleanPath(medium.path()), "M", true}};
+                     },
+                     [](const QString&) {
+                         return VolumeSpace{1000, 10};
+                     }});
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& dlg) {
+        scanOnce(dlg);
+        click(dlg, "cmd_save");
+    });
+    h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
+    h.trigger("mnu_scan");
+    h.expectScriptDone();
+    h.main().navigator().press(NavButton::Post);
+    EXPECT_EQ(stored_bytes(path, "PRAGMA user_version"), QByteArray::number(kLayoutVersion));
+    const auto kept = h.catalogue().catalogue().scan_of(h.idOf(3));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->entries.size(), 1u);
+    EXPECT_EQ(stored_records(path)[0].dsc, QString::fromStdString(tree.lines));
 }
 
 TEST(ScanDialog, ControlsSitWhereTheyBelongInTabOrder) {
