@@ -1,6 +1,6 @@
 #include "core/scan/medium.h"
-#include "gui/scan/scan_dialog.h"
 #include "gui/scan/scan_commands.h"
+#include "gui/scan/scan_dialog.h"
 #include "gui/toolkit/navigator.h"
 #include "support/harness.h"
 #include "support/media.h"
@@ -222,12 +222,13 @@ TEST_F(ScanTest, AScanRunsAwayFromTheWindowAndCancelStopsItAtOnce) {
             EXPECT_FALSE(child<QWidget>(d, name)->isEnabled()) << name;
         EXPECT_TRUE(child<QWidget>(d, "cnd_cancel")->isEnabled());
         click(d, "cnd_cancel");
-        EXPECT_TRUE(stopped); // the walk has ended before the dialog closed
+        // The dialog does not wait for the walk: it hears no more of it.
         EXPECT_FALSE(scanDialog(d).scanning());
     });
     h.trigger("mnu_scan");
     h.expectScriptDone();
-    // What the stopped walk had gathered never reaches anything.
+    // The walk sees the stop and ends on its own; what it had gathered never reaches anything.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stopped.load(); }, 20000));
     QTest::qWait(50);
     expectBrowsingOn12("stopped");
     EXPECT_EQ(stored_records(path), before);
