@@ -26,8 +26,8 @@ bool copy_crlf_mapped(char* out, const char* in, std::size_t size, char cr_to, c
     unsigned wrong = 0;    // a line end was not a CR LF
 #ifdef __SSE2__
     // Every contents byte of `ktb list --detailed` passes here: sixteen at a time, as the benchmark's line
-    // "ktb list --detailed vs sqlite3 dump" needs (the byte loop below, alone, is the plain way and takes
-    // three times as long).
+    // "ktb list --detailed vs sqlite3 dump" needs (with the byte loop below alone, the plain way, it takes
+    // 3.6 times its reference, for a goal of 1.2).
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
     const __m128i cr_flip = _mm_set1_epi8(static_cast<char>('\r' ^ cr_to));
     const __m128i lf_flip = _mm_set1_epi8(static_cast<char>('\n' ^ lf_to));
@@ -197,6 +197,8 @@ void WriteBehind::write_lines(std::string_view prefix, std::string_view text) {
     if (text.empty()) return;
     // Contents lines end in CR LF: written with a line end of one byte after a prefix of one, a text keeps
     // its length, each CR becoming the line end and each LF the next line's prefix, in one pass over it.
+    // "ktb list --detailed vs sqlite3 dump" needs it: line by line, the plain way below and the reference
+    // of the tests, it takes 2.3 times its reference.
     if (prefix.size() == 1 && eol_size_ == 1 && write_crlf_lines(prefix[0], text)) return;
     for_each_line(text, [&](std::string_view line) {
         put(prefix);

@@ -39,7 +39,9 @@ public:
     void write_lines(std::string_view prefix, std::string_view text);
     // Bytes as they are: lines that append_lines() made with this writer's line end.
     void write_shaped(std::string_view shaped) { put(shaped); }
-    // The same, not copied here: `keep` holds them in place until the writing work has written them.
+    // The same, not copied here: `keep` holds them in place until the writing work has written them. The
+    // benchmark's line "ktb list --detailed vs sqlite3 dump" needs it: copying every contents, the plain
+    // way (write_shaped()), takes it from 1.2 to 1.6 times its reference.
     void write_kept(std::string_view shaped, std::shared_ptr<const void> keep);
     std::string_view line_end() const { return {eol_, eol_size_}; }
     // Waits until everything is written; throws what the sink threw.
