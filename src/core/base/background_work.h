@@ -18,16 +18,22 @@
 // - Without an event loop (`ktb`, a walk over a catalogue): start(work), then take() the results as they
 //   come, and finish() for what the work returned.
 //
-// A work that reports progress puts it as a result (a few a second); one that ends with a summary returns
-// it. A work that waits in the system (poll() on a child's pipe, a read) is woken on a stop by a
-// std::stop_callback on stop_token(). For instance a medium's tree loaded folder by folder into a model:
+// Every member is called on the asking thread. The work takes by value what it reads; the BackgroundWork is
+// the last member of its owner, so it stops before what the listeners touch goes. Some shapes of work:
+// - a scan that hashes files: BackgroundWork<Progress, WalkResult>, the progress put a few times a second,
+//   the walk with its hashes returned;
+// - the search index built with a gauge: BackgroundWork<Progress>, nothing returned;
+// - duplicates: BackgroundWork<Group, Totals>, each group put as it is found;
+// - a child process's pipe: BackgroundWork<Chunk, int>, the work polls the pipe and an eventfd that a
+//   std::stop_callback on stop_token() writes, puts each chunk read and returns the exit status;
+// - a medium's tree loaded folder by folder into a model:
 //
-//     BackgroundWork<Folder, Totals> load;  // members of the model's owner, which outlives nothing it uses
+//     BackgroundWork<Folder, Totals> load; // the last member of the model's owner
 //     load.start(
 //         [root](BackgroundWork<Folder, Totals>::Out& out) {
 //             Totals totals;
-//             for (Folder& f : folders_under(root))      // each folder, read whole
-//                 if (!out.put(std::move(f))) break;      // stopped: nobody listens any more
+//             for (Folder& f : folders_under(root)) // each folder, read whole
+//                 if (!out.put(std::move(f))) break; // stopped: nobody listens any more
 //             return totals;
 //         },
 //         {.results = [&](std::vector<Folder>&& batch) { model.append(std::move(batch)); },
