@@ -195,7 +195,7 @@ TEST_F(ScanTest, CancelEscapeAndClosingReturnToBrowsingAndForgetTheLines) {
 
 TEST_F(ScanTest, AScanRunsAwayFromTheWindowAndCancelStopsItAtOnce) {
     const std::vector<RecordSpec> before = stored_records(path);
-    std::atomic<bool> stopped{false};
+    std::atomic<bool> stopped{false}, let_go{false}, waited_out{false}, ended{false};
     dialog().set_walker([&](const std::string& r, const std::atomic<bool>& stop, const FolderVisit& visit) {
         WalkResult result;
         result.contents = "x\r\n";
@@ -204,7 +204,12 @@ TEST_F(ScanTest, AScanRunsAwayFromTheWindowAndCancelStopsItAtOnce) {
         while (!stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         stopped = true;
+        // A walk slow to end, as on a medium that answers late: the window goes on without it.
+        for (int ms = 0; ms < 30'000 && !let_go; ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        waited_out = !let_go;
         result.stopped = true;
+        ended = true;
         return result;
     });
     h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
@@ -222,13 +227,16 @@ TEST_F(ScanTest, AScanRunsAwayFromTheWindowAndCancelStopsItAtOnce) {
             EXPECT_FALSE(child<QWidget>(d, name)->isEnabled()) << name;
         EXPECT_TRUE(child<QWidget>(d, "cnd_cancel")->isEnabled());
         click(d, "cnd_cancel");
-        // The dialog does not wait for the walk: it hears no more of it.
+        // Cancel did not wait for the walk to end: the walk is still there, and hears it may go now.
+        let_go = true;
         EXPECT_FALSE(scanDialog(d).scanning());
     });
     h.trigger("mnu_scan");
     h.expectScriptDone();
     // The walk sees the stop and ends on its own; what it had gathered never reaches anything.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stopped.load(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 60'000));
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(waited_out) << "Cancel waited for the walk to end";
     QTest::qWait(50);
     expectBrowsingOn12("stopped");
     EXPECT_EQ(stored_records(path), before);
