@@ -1,10 +1,11 @@
-// Find all as a person waits for it: the search on its own thread, its answers reaching an event loop as they
-// reach the window. Each figure is the best of several runs, taken in turns with grep, so that a burst of
-// other work on the machine weighs on neither alone.
+// Find all as a person waits for it: the search away from the event loop, its answers reaching the loop as
+// they reach the window. Each figure is the best of several runs, taken in turns with grep, so that a burst
+// of other work on the machine weighs on neither alone.
 #include "findall.h"
 #include "busy.h"
 
-#include "core/records/find_all_thread.h"
+#include "core/base/background_work.h"
+#include "core/records/find_all.h"
 #include "core/settings/cfg_file.h"
 
 #include <QCoreApplication>
@@ -64,25 +65,33 @@ struct Timed {
     std::optional<FindAllEnd> end;
 };
 
-// One search on the thread, its answers heard by an event loop as the window hears them.
+// One search away from the event loop, its answers heard by the loop as the window hears them.
 Timed find_all_timed(const std::vector<SearchPlace>& places, const QString& text) {
-    QObject receiver;
-    FindAllThread thread(receiver);
+    using Search = BackgroundWork<FoundBatch, FindAllEnd>;
+    Search search;
     QEventLoop loop;
     Timed t;
     const auto start = Clock::now();
-    thread.start(
-        places, text,
-        [&](FoundBatch&& batch) {
-            if (t.first_row < 0 && !batch.rows.empty()) t.first_row = since(start);
-            t.rows += batch.rows.size();
-            t.skipped += batch.skipped.size();
+    search.start(
+        [&places, &text](Search::Out& out) {
+            return find_all(
+                places, text, [&](FoundBatch&& batch) { out.put(std::move(batch)); }, out.stop_flag());
         },
-        [&](FindAllEnd end) {
-            t.whole = since(start);
-            t.end = end;
-            loop.quit();
-        });
+        {.results =
+             [&](std::vector<FoundBatch>&& batches) {
+                 for (const FoundBatch& batch : batches) {
+                     if (t.first_row < 0 && !batch.rows.empty()) t.first_row = since(start);
+                     t.rows += batch.rows.size();
+                     t.skipped += batch.skipped.size();
+                 }
+             },
+         .done =
+             [&](FindAllEnd end) {
+                 t.whole = since(start);
+                 t.end = end;
+                 loop.quit();
+             },
+         .failed = [&](std::exception_ptr) { loop.quit(); }});
     loop.exec();
     return t;
 }

@@ -22,24 +22,29 @@ InterruptWatch::InterruptWatch() {
         if (sigaction(s, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) sigaddset(&signals_, s);
     }
     pthread_sigmask(SIG_BLOCK, &signals_, &before_);
-    signal_fd_ = signalfd(-1, &signals_, SFD_CLOEXEC);
-    wake_fd_ = eventfd(0, EFD_CLOEXEC);
-    waiter_ = std::thread([this] { wait(); });
+    fds_.signal = signalfd(-1, &signals_, SFD_CLOEXEC);
+    fds_.wake = eventfd(0, EFD_CLOEXEC);
+    waiter_.start([this](BackgroundWork<>::Out& out) { wait(out.stop_token()); });
+}
+
+InterruptWatch::Descriptors::~Descriptors() {
+    ::close(wake);
+    ::close(signal);
 }
 
 InterruptWatch::~InterruptWatch() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t told = ::write(wake_fd_, &one, sizeof one);
-    waiter_.join();
-    ::close(wake_fd_);
-    ::close(signal_fd_);
-    // A signal held back until now acts as it would have.
+    // A signal held back until now acts as it would have; the waiting ends as the watch goes.
+    waiter_.stop();
     pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 // The signal is looked at, never taken: it stays pending until the watch lets it act.
-void InterruptWatch::wait() {
-    std::array<pollfd, 2> fds{pollfd{signal_fd_, POLLIN, 0}, pollfd{wake_fd_, POLLIN, 0}};
+void InterruptWatch::wait(const std::stop_token& stop) {
+    const std::stop_callback wake(stop, [fd = fds_.wake] {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t told = ::write(fd, &one, sizeof one);
+    });
+    std::array<pollfd, 2> fds{pollfd{fds_.signal, POLLIN, 0}, pollfd{fds_.wake, POLLIN, 0}};
     while (::poll(fds.data(), fds.size(), -1) < 0) {
     }
     if (fds[0].revents & POLLIN) flag_ = true;

@@ -2,9 +2,10 @@
 // Ctrl+C, and the end asked by the system (SIGTERM, SIGHUP), while a command must not stop half way: while a
 // watch lives, such a signal is held back and only marks the work as interrupted; the command looks at the
 // mark where it may stop, and ends the process as interrupted once nothing is left half done.
+#include "core/base/background_work.h"
+
 #include <atomic>
 #include <csignal>
-#include <thread>
 
 namespace ktb::cli {
 
@@ -27,14 +28,18 @@ public:
     [[noreturn]] void end_process();
 
 private:
-    void wait();
+    // Sets the flag once a signal waits, or ends when stopped.
+    void wait(const std::stop_token& stop);
 
     sigset_t signals_;
     sigset_t before_;
-    int signal_fd_ = -1; // readable while a signal waits
-    int wake_fd_ = -1;   // tells the waiting thread to end
+    struct Descriptors {
+        int signal = -1; // readable while a signal waits
+        int wake = -1;   // readable once the waiting is to end
+        ~Descriptors();
+    } fds_;
     std::atomic<bool> flag_{false};
-    std::thread waiter_; // last: started once the rest is ready
+    BackgroundWork<> waiter_; // last: started once the rest is ready, stopped before it goes
 };
 
 } // namespace ktb::cli

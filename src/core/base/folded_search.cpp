@@ -61,7 +61,9 @@ std::size_t AsciiFoldedSearch::find(std::string_view hay) const {
     if (n == 0 || hay.size() < n) return std::string_view::npos;
 #if defined(__SSE2__)
     // Sixteen candidate positions at a time: a position is worth a full comparison only when both the
-    // needle's first and last bytes are in place.
+    // needle's first and last bytes are in place. The benchmark's lines "ktb find, nothing found, vs grep
+    // -c -i", "find all, nothing found" and "(a) filter run" need it: with inScalar() alone, the plain way
+    // and this search's reference in the tests, each takes about twice as long and misses its goal.
     const __m128i firstV = _mm_set1_epi8(static_cast<char>(first_));
     const __m128i lastV = _mm_set1_epi8(static_cast<char>(last_));
     const __m128i firstBit = _mm_set1_epi8(static_cast<char>(firstCase_));

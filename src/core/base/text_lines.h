@@ -17,43 +17,8 @@ namespace line_ends {
 
 constexpr std::size_t kBlock = 64;
 
-// One bit for each of the 64 bytes at `p` that is a CR or a LF, the first byte in the lowest bit: the plain
-// way, for processors without a sixteen-byte compare.
-inline std::uint64_t bits_plain(const char* p) {
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < kBlock; ++i)
-        bits |= std::uint64_t{p[i] == '\r' || p[i] == '\n'} << i;
-    return bits;
-}
-
-// The same bits, sixteen bytes at a time where the processor can. Contents lines are short: one look at a
-// block finds the ends of two or three of them, where a search from each line's start costs a call a line.
-inline std::uint64_t bits(const char* p) {
-#ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    std::uint64_t out = 0;
-    for (int part = 0; part < 4; ++part) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-        const auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-        out |= std::uint64_t{mask} << (16 * part);
-    }
-    return out;
-#else
-    return bits_plain(p);
-#endif
-}
-
-// The bits of the block of `text` at `from`: beyond its end, a copy filled up with zeros, which hold no line
-// end, stands in for the bytes.
-inline std::uint64_t bits_at(std::string_view text, std::size_t from) {
-    if (text.size() - from >= kBlock) return bits(text.data() + from);
-    char last[kBlock] = {};
-    std::memcpy(last, text.data() + from, text.size() - from);
-    return bits(last);
-}
-
-// For each of the 64 bytes at `p`, one bit in each mask: is it a CR, is it a LF.
+// For each of the 64 bytes at `p`, one bit in each mask, the first byte in the lowest bit: is it a CR, is it
+// a LF. The plain way, for processors without a sixteen-byte compare, and the reference of the quick one.
 struct Ends {
     std::uint64_t cr = 0, lf = 0;
     bool operator==(const Ends&) const = default;
@@ -66,6 +31,9 @@ inline Ends ends_plain(const char* p) {
     }
     return e;
 }
+// The same masks, sixteen bytes at a time where the processor can: Verify looks at the last bytes of every
+// contents line, and this is what keeps the benchmark's line "verify 10000 files: go vs find" within its
+// goal (read a byte at a time, the line ends cost it twice as much as the search it is measured against).
 inline Ends ends(const char* p) {
 #ifdef __SSE2__
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
@@ -83,7 +51,8 @@ inline Ends ends(const char* p) {
     return ends_plain(p);
 #endif
 }
-// The masks of the block of `text` at `from`, filled up with zeros beyond its end as in bits_at().
+// The masks of the block of `text` at `from`: beyond its end, a copy filled up with zeros, which hold no line
+// end, stands in for the bytes.
 inline Ends ends_at(std::string_view text, std::size_t from) {
     if (text.size() - from >= kBlock) return ends(text.data() + from);
     char last[kBlock] = {};
@@ -100,10 +69,7 @@ template <typename Char> class BasicLineReader {
 public:
     using View = std::basic_string_view<Char>;
 
-    explicit BasicLineReader(View text) : text_(text) {
-        if constexpr (sizeof(Char) == 1)
-            if (!text_.empty()) ends_ = line_ends::bits_at(text_, 0);
-    }
+    explicit BasicLineReader(View text) : text_(text) {}
 
     // The next line, without its line end; false after the last.
     bool next(View& line) {
@@ -127,32 +93,16 @@ public:
     bool ends_in_cr() const { return !text_.empty() && text_.back() == Char('\r'); }
 
 private:
-    // The first CR or LF from where the next line begins, or the text's size. The LF of a CR LF is passed
-    // over, as the line after it begins beyond it.
-    std::size_t next_end() {
-        if constexpr (sizeof(Char) == 1) {
-            for (;;) {
-                while (ends_ != 0) {
-                    const std::size_t end = block_ + static_cast<std::size_t>(std::countr_zero(ends_));
-                    ends_ &= ends_ - 1;
-                    if (end >= at_) return end;
-                }
-                block_ += line_ends::kBlock;
-                if (block_ >= text_.size()) return text_.size();
-                ends_ = line_ends::bits_at(text_, block_);
-            }
-        } else {
-            std::size_t end = at_;
-            while (end < text_.size() && text_[end] != Char('\r') && text_[end] != Char('\n'))
-                ++end;
-            return end;
-        }
+    // The first CR or LF from where the next line begins, or the text's size.
+    std::size_t next_end() const {
+        std::size_t end = at_;
+        while (end < text_.size() && text_[end] != Char('\r') && text_[end] != Char('\n'))
+            ++end;
+        return end;
     }
 
     View text_;
-    std::size_t at_ = 0;    // where the next line begins
-    std::size_t block_ = 0; // the block whose line ends are in `ends_`
-    std::uint64_t ends_ = 0;
+    std::size_t at_ = 0; // where the next line begins
     bool ended_ = false;
 };
 
@@ -197,7 +147,7 @@ template <typename Visit> void for_each_line(std::string_view text, Visit&& visi
 
 // Calls `visit(end)` for each line of `text` with the offset of its line end (the text's size for a last line
 // without one): a pass over blocks of 64 bytes, one step for each line, for a walk that looks at the last
-// bytes of each line only.
+// bytes of each line only (Verify). Its plain reference is the LineReader above.
 template <typename Visit> void for_each_line_end(std::string_view text, Visit&& visit) {
     const char* const base = text.data();
     const std::size_t n = text.size();

@@ -51,7 +51,7 @@ std::unique_ptr<ContentsAhead> ContentsAhead::start(sql::Database& first, const 
             sql::Database(first.path(), sql::Database::Mode::ReadOnly, sql::Patience{0, &ahead->stopping_});
         ahead->second_.exec("BEGIN");
         if (ahead->second_.pragmaInt("schema_version") != schema || first.has_moved()) return nullptr;
-        ahead->thread_ = std::jthread([a = ahead.get()](std::stop_token stop) { a->run(stop); });
+        ahead->reading_.start([a = ahead.get()](Reading::Out& out) { a->read(out); });
         return ahead;
     } catch (const std::exception&) {
         // The walk reads on the first connection, which meets and reports any lasting fault itself.
@@ -60,78 +60,57 @@ std::unique_ptr<ContentsAhead> ContentsAhead::start(sql::Database& first, const 
 }
 
 ContentsAhead::ContentsAhead(sql::Database second, const Catalogue::Shape& shape)
-    : shape_(shape), second_(std::move(second)) {}
+    : shape_(shape), second_(std::move(second)), reading_(kQueued) {}
 
 ContentsAhead::~ContentsAhead() {
     stopping_ = true;
-    if (thread_.joinable()) {
-        thread_.request_stop();
-        thread_.join();
-    }
+    reading_.stop();
 }
 
-bool ContentsAhead::hand_over(std::unique_ptr<Batch>& batch, const std::stop_token& stop) {
-    std::shared_ptr<Batch> shared(batch.release(), [spare = spare_](Batch* b) { spare->give_back(b); });
-    {
-        std::unique_lock lock(mutex_);
-        if (!changed_.wait(lock, stop, [&] { return full_.size() < kQueued; })) return false;
-        full_.push_back(std::move(shared));
+void ContentsAhead::read(Reading::Out& out) {
+    sql::Statement st = second_.prepare("SELECT id, DSC FROM contents ORDER BY id");
+    std::unique_ptr<Batch> batch = spare_->take();
+    const auto hand_over = [&] {
+        std::shared_ptr<Batch> shared(batch.release(), [spare = spare_](Batch* b) { spare->give_back(b); });
+        if (!out.put(std::move(shared))) return false;
+        batch = spare_->take();
+        return true;
+    };
+    while (st.step()) {
+        if (batch->text.capacity() < kBatchBytes) batch->text.room(kBatchBytes + (16 << 10));
+        batch->ids.push_back(st.int64(0));
+        if (shape_)
+            shape_(st.text(1), batch->text);
+        else
+            batch->text.append(st.text(1));
+        batch->ends.push_back(batch->text.size());
+        if ((batch->text.size() >= kBatchBytes || batch->ids.size() >= kBatchRows) && !hand_over()) return;
     }
-    changed_.notify_all();
-    batch = spare_->take();
-    return true;
-}
-
-void ContentsAhead::run(const std::stop_token& stop) {
-    try {
-        sql::Statement st = second_.prepare("SELECT id, DSC FROM contents ORDER BY id");
-        std::unique_ptr<Batch> batch = spare_->take();
-        while (st.step()) {
-            if (batch->text.capacity() < kBatchBytes) batch->text.room(kBatchBytes + (16 << 10));
-            batch->ids.push_back(st.int64(0));
-            if (shape_)
-                shape_(st.text(1), batch->text);
-            else
-                batch->text.append(st.text(1));
-            batch->ends.push_back(batch->text.size());
-            if ((batch->text.size() >= kBatchBytes || batch->ids.size() >= kBatchRows) &&
-                !hand_over(batch, stop))
-                return;
-        }
-        if (!batch->ids.empty() && !hand_over(batch, stop)) return;
-        {
-            const std::lock_guard lock(mutex_);
-            ended_ = true;
-        }
-    } catch (...) {
-        const std::lock_guard lock(mutex_);
-        error_ = std::current_exception();
-    }
-    changed_.notify_all();
+    if (!batch->ids.empty()) hand_over();
 }
 
 bool ContentsAhead::next(std::int64_t& id, std::string_view& text, std::shared_ptr<const void>& keep) {
-    if (!current_ || taken_ == current_->ids.size()) {
-        current_.reset();
-        taken_ = 0;
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !full_.empty() || ended_ || error_; });
+    while (next_batch_ == taken_.size() || taken_rows_ == taken_[next_batch_]->ids.size()) {
+        if (next_batch_ < taken_.size()) {
+            taken_[next_batch_++].reset();
+            taken_rows_ = 0;
+            continue;
+        }
+        taken_.clear();
+        next_batch_ = 0;
         // What was read before a fault is still the walk's; the fault comes where the reading stopped.
-        if (full_.empty()) {
-            if (error_) std::rethrow_exception(error_);
+        if (!reading_.take(taken_)) {
+            if (reading_.running()) reading_.finish();
             return false;
         }
-        current_ = std::move(full_.front());
-        full_.pop_front();
-        lock.unlock();
-        changed_.notify_all();
     }
-    const std::size_t begin = taken_ == 0 ? 0 : current_->ends[taken_ - 1];
-    id = current_->ids[taken_];
-    text = current_->text.view(begin, current_->ends[taken_]);
-    ++taken_;
+    const Batch& batch = *taken_[next_batch_];
+    const std::size_t begin = taken_rows_ == 0 ? 0 : batch.ends[taken_rows_ - 1];
+    id = batch.ids[taken_rows_];
+    text = batch.text.view(begin, batch.ends[taken_rows_]);
+    ++taken_rows_;
     if (spare_->out < kLent)
-        keep = current_;
+        keep = taken_[next_batch_];
     else
         keep.reset();
     return true;

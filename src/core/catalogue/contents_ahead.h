@@ -1,22 +1,20 @@
 #pragma once
-// The contents table read ahead of a walk by a thread of its own, on a second read-only connection to the
-// same file, while the walk reads the records on the first: on a machine with a core to spare the two tables
-// are read at once. The second connection takes its read lock while the first holds its own, so no change
-// can be committed between the two and both read the same state of the file.
+// The contents table read ahead of a walk by a work of its own (BackgroundWork), on a second read-only
+// connection to the same file, while the walk reads the records on the first: on a machine with a core to
+// spare the two tables are read at once, as the benchmark's line "ktb list --detailed vs sqlite3 dump" needs
+// (the walk reading both itself, its plain way, takes twice as long there). The second connection takes its
+// read lock while the first holds its own, so no change can be committed between the two and both read the
+// same state of the file.
+#include "core/base/background_work.h"
 #include "core/base/byte_buffer.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/sqlite.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <memory>
 #include <mutex>
-#include <stop_token>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace ktb {
@@ -28,7 +26,7 @@ public:
     // when the second connection cannot share that state right now (a writer waiting for the file, the file
     // moved, no file to open again): the walk then reads the contents on `first` itself.
     static std::unique_ptr<ContentsAhead> start(sql::Database& first, const Catalogue::Shape& shape);
-    // Stops the reading thread; what it read and nobody took is dropped.
+    // Stops the reading; what it read and nobody took is dropped.
     ~ContentsAhead();
     ContentsAhead(const ContentsAhead&) = delete;
     ContentsAhead& operator=(const ContentsAhead&) = delete;
@@ -56,26 +54,23 @@ private:
         void give_back(Batch* batch);
     };
 
+    using Reading = BackgroundWork<std::shared_ptr<Batch>>;
+
     ContentsAhead(sql::Database second, const Catalogue::Shape& shape);
-    void run(const std::stop_token& stop);
-    // Hands a full batch to the walk, waiting while enough wait already; false when told to stop.
-    bool hand_over(std::unique_ptr<Batch>& batch, const std::stop_token& stop);
+    // The reading work: the rows in batches, each handed over once full.
+    void read(Reading::Out& out);
 
     const Catalogue::Shape& shape_;
     std::shared_ptr<Spare> spare_ = std::make_shared<Spare>();
     std::atomic<bool> stopping_{false}; // ends a statement of the second connection under way
     sql::Database second_;
 
-    std::mutex mutex_;
-    std::condition_variable_any changed_;
-    std::deque<std::shared_ptr<Batch>> full_; // read, waiting for the walk
-    bool ended_ = false;                      // the reading thread has handed over its last batch
-    std::exception_ptr error_;
+    // The walk's alone: the batches taken, the one it takes rows from, and how many it took.
+    std::vector<std::shared_ptr<Batch>> taken_;
+    std::size_t next_batch_ = 0;
+    std::size_t taken_rows_ = 0;
 
-    std::shared_ptr<Batch> current_; // the walk's alone: the batch it takes rows from
-    std::size_t taken_ = 0;
-
-    std::jthread thread_; // last: it stops before the rest goes
+    Reading reading_; // last: it stops before the rest goes
 };
 
 } // namespace ktb

@@ -25,7 +25,8 @@ struct Window {
     unsigned stops = 0;              // the first byte in the lowest bit
 };
 
-// The window of the sixteen bytes at `p`.
+// The window of the sixteen bytes at `p`: in one compare where the processor has it, which the line
+// "verify 10000 files" needs (a byte at a time, the plain way below, it takes 2.6 times its search).
 Window window_at(const char* p) {
     Window w;
 #if defined(__SSE2__) && defined(__x86_64__)

@@ -23,6 +23,9 @@ struct VerifyLists {
 // Matches the contents of many records against the names of a folder in one pass, the records coming in any
 // order. Each contents line costs a hash of its last sixteen bytes and one read of a small filter, however
 // many names there are; only the few lines that get past the filter are looked up in the table of the names.
+// The benchmark's line "verify 10000 files: go vs find" needs it: cutting each line at its last backslash and
+// looking the name up in a hash table, the plain way, takes five times as long as that search (goal 1.5);
+// the tests hold it against the plain comparison of every line with every file.
 class DirectoryMatch {
 public:
     // `files`: the names of the file list, in its order.
@@ -33,7 +36,8 @@ public:
     // The lists, with the number of the record at each place as `number_at` gives it.
     VerifyLists lists(const std::function<std::string(std::size_t place)>& number_at) const;
     // The same lists with `match` sorted as text (sort_as_text), as the list box shows it: sorted by name
-    // and, for each name, by number, without a sort of all the texts.
+    // and, for each name, by number, without a sort of all the texts (lists() then sort_as_text(), the plain
+    // way, puts the line "verify 10000 files" at 1.7 times its search, past its goal of 1.5).
     VerifyLists sorted_lists(const std::function<std::string(std::size_t place)>& number_at) const;
 
 private:

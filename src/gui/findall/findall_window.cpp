@@ -89,7 +89,7 @@ QString tab_field(QString text) {
 } // namespace
 
 Tfrm_findall::Tfrm_findall(Session& session, WindowPort& window)
-    : QWidget(&window.window(), Qt::Window), session_(session), window_(window), search_(*this) {
+    : QWidget(&window.window(), Qt::Window), session_(session), window_(window) {
     setObjectName(QStringLiteral("frm_findall"));
     setWindowTitle(design("frm_findall"));
     resize(760, 480);
@@ -247,22 +247,41 @@ void Tfrm_findall::start_search() {
     model_->reset(where);
     if (!searched_.isEmpty())
         search_.start(
-            std::move(where), searched_,
-            [this](FoundBatch&& batch) { session_.run([&] { found(std::move(batch)); }); },
-            [this](FindAllEnd end) {
-                session_.run([&] {
-                    end_ = end;
-                    show_status();
-                });
-            });
+            [where = std::move(where), text = searched_](BackgroundWork<FoundBatch, FindAllEnd>::Out& out) {
+                return find_all(
+                    where, text, [&](FoundBatch&& batch) { out.put(std::move(batch)); }, out.stop_flag());
+            },
+            {.results =
+                 [this](std::vector<FoundBatch>&& batches) {
+                     session_.run([&] { found(std::move(batches)); });
+                 },
+             .done =
+                 [this](FindAllEnd end) {
+                     session_.run([&] {
+                         end_ = end;
+                         show_status();
+                     });
+                 },
+             // find_all hands a catalogue's own failures over as skipped: anything else it throws ends the
+             // search, and the error box says why.
+             .failed =
+                 [this](std::exception_ptr error) {
+                     session_.run([&] {
+                         end_ = FindAllEnd::Stopped;
+                         show_status();
+                         std::rethrow_exception(error);
+                     });
+                 }});
     show_status();
     update_buttons();
 }
 
-void Tfrm_findall::found(FoundBatch&& batch) {
-    model_->append(std::move(batch.rows));
-    for (SkippedPlace& s : batch.skipped)
-        skipped_.push_back(std::move(s));
+void Tfrm_findall::found(std::vector<FoundBatch>&& batches) {
+    for (FoundBatch& batch : batches) {
+        model_->append(std::move(batch.rows));
+        for (SkippedPlace& s : batch.skipped)
+            skipped_.push_back(std::move(s));
+    }
     show_status();
     update_buttons();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The Find all window: a window of its own beside the main window, not modal. The person types a text and
-// chooses where to look; the search runs on a thread of its own as the person types, and the matches fill
-// the table as they are found. A match double-clicked, or chosen with Enter, is shown in the main window.
-#include "core/records/find_all_thread.h"
+// chooses where to look; the search runs away from the window (BackgroundWork) as the person types, and the
+// matches fill the table as they are found. A match double-clicked, or chosen with Enter, is shown in the
+// main window.
+#include "core/base/background_work.h"
+#include "core/records/find_all.h"
 #include "core/texts/language.h"
 
 #include <QWidget>
@@ -58,7 +60,7 @@ private:
     void show_status();
     void update_buttons();
     void text_edited();
-    void found(FoundBatch&& batch);
+    void found(std::vector<FoundBatch>&& batches);
     // The rows chosen in the table, in the order it shows them; every row when none is chosen and `all`.
     std::vector<int> chosen_rows(bool all) const;
     std::vector<SearchPlace> places() const;
@@ -84,7 +86,7 @@ private:
     std::vector<SkippedPlace> skipped_;
     std::optional<FindAllEnd> end_;
     bool placed_ = false;
-    FindAllThread search_; // last: stopped before anything it reports to goes
+    BackgroundWork<FoundBatch, FindAllEnd> search_; // last: stopped before anything it reports to goes
 };
 
 } // namespace ktb

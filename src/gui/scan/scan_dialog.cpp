@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <cerrno>
+#include <chrono>
+#include <new>
 
 namespace ktb {
 
@@ -43,12 +46,15 @@ std::string on_disk(const QString& path) {
     return native_path(path).toStdString();
 }
 
+// Where the walk is, told a few times a second at most.
+constexpr auto kReportEvery = std::chrono::milliseconds(200);
+
 } // namespace
 
 Tfrm_ktbrss::Tfrm_ktbrss(Session& session, QWidget& parent)
     : QDialog(&parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       session_(session), volumes_{mounted_volumes, medium_space},
-      lines_text_(QString::fromUtf8(kScanLinesCaption.design)), walk_(*this) {
+      lines_text_(QString::fromUtf8(kScanLinesCaption.design)) {
     setObjectName(QStringLiteral("frm_ktbrss"));
     setModal(true);
     resize(428, 112);
@@ -186,9 +192,37 @@ void Tfrm_ktbrss::cmd_dirssClick() {
     if (!root) return;
     set_running(true);
     show_progress(0, *root);
+    using Walk = BackgroundWork<WalkProgress, WalkResult>;
     walk_.start(
-        on_disk(*root), [this](std::size_t lines, const QString& folder) { show_progress(lines, folder); },
-        [this](WalkResult result) { session_.run([&] { scan_ended(std::move(result)); }); });
+        [walker = walker_, root = on_disk(*root)](Walk::Out& out) {
+            auto last = std::chrono::steady_clock::now() - kReportEvery;
+            const FolderVisit visit = [&](std::size_t lines, std::string_view folder) {
+                const auto now = std::chrono::steady_clock::now();
+                if (now - last < kReportEvery) return;
+                last = now;
+                out.put(WalkProgress{
+                    lines, QString::fromUtf8(folder.data(), static_cast<qsizetype>(folder.size()))});
+            };
+            return walker(root, out.stop_flag(), visit);
+        },
+        {.results =
+             [this](std::vector<WalkProgress>&& told) {
+                 show_progress(told.back().lines, told.back().folder);
+             },
+         .done = [this](WalkResult result) { session_.run([&] { scan_ended(std::move(result)); }); },
+         // A walk that fails otherwise ends as a folder that could not be read.
+         .failed =
+             [this, root = on_disk(*root)](std::exception_ptr error) {
+                 WalkResult result;
+                 try {
+                     std::rethrow_exception(error);
+                 } catch (const std::bad_alloc&) {
+                     result.failure = WalkFailure{root, ENOMEM};
+                 } catch (...) {
+                     result.failure = WalkFailure{root, EIO};
+                 }
+                 session_.run([&] { scan_ended(std::move(result)); });
+             }});
 }
 
 void Tfrm_ktbrss::scan_ended(WalkResult result) {

@@ -2,12 +2,17 @@
 // The scan dialog: a volume, a folder, a disk image or an archive is chosen and walked into contents lines
 // (scan mode), or only its capacity and available space are taken (calculate mode), into the record in
 // editing.
+#include "core/base/background_work.h"
 #include "core/base/directory.h"
-#include "core/scan/walk_thread.h"
+#include "core/scan/medium.h"
+#include "core/scan/walk.h"
 #include "core/texts/language.h"
 #include "gui/toolkit/drive_box.h"
 
 #include <QDialog>
+#include <QString>
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,13 +29,16 @@ class Tfrm_ktbrss : public QDialog {
     Q_OBJECT
 public:
     enum class Mode { Scan, Calculate };
+    // Walks a medium from its root, away from the window, until `stop` is set.
+    using Walker =
+        std::function<WalkResult(const std::string& root, const std::atomic<bool>& stop, const FolderVisit&)>;
 
     Tfrm_ktbrss(Session& session, QWidget& parent);
     ~Tfrm_ktbrss() override;
 
     // Where the volumes, their space and the walk come from; tests put their own.
     void set_volume_system(VolumeSystem volumes) { volumes_ = std::move(volumes); }
-    void set_walker(WalkThread::Walker walker) { walk_.setWalker(std::move(walker)); }
+    void set_walker(Walker walker) { walker_ = std::move(walker); }
 
     // Shows the dialog modally in `mode` at `place`, its title ending with the number `num` of the record in
     // editing.
@@ -62,6 +70,11 @@ private:
     std::optional<QString> current_root();
     void set_running(bool running);
     void show_progress(std::size_t lines, const QString& folder);
+    // Where a running walk is: the lines gathered, and the folder it reads.
+    struct WalkProgress {
+        std::size_t lines = 0;
+        QString folder;
+    };
     // Before a scan, the label names the file that is the medium, when it is one.
     void show_medium();
     void show_where(const QString& text, const QString& hint = {});
@@ -87,7 +100,8 @@ private:
     QPushButton* cmd_save_;
     QPushButton* cnd_cancel_;
     QLabel* lbl_dirss_;
-    WalkThread walk_; // last: its thread ends before the controls go
+    Walker walker_ = walk_medium;
+    BackgroundWork<WalkProgress, WalkResult> walk_; // last: it stops before the controls go
 };
 
 } // namespace ktb

@@ -96,6 +96,31 @@ TEST(Layering, IncludesRunOneWay) {
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }
 
+// Work off the asking thread goes through the one helper of the base (BackgroundWork): no other source of
+// the programs starts a thread, by any of the ways there are.
+TEST(Layering, OnlyTheBackgroundHelperStartsAThread) {
+    const QDir src(QStringLiteral(KTB_SOURCE_DIR "/src"));
+    const QStringList helper = {QStringLiteral("core/base/background_work.h"),
+                                QStringLiteral("core/base/background_work.cpp")};
+    const QRegularExpression thread(
+        QStringLiteral("\\b(std::j?thread|QThread\\w*|QtConcurrent|std::async|pthread_create)\\b"));
+    QStringList wrong;
+    int files = 0;
+    bool helper_starts = false;
+    for (const QString& path : sources(src.path())) {
+        ++files;
+        const QString name = src.relativeFilePath(path);
+        const QRegularExpressionMatch m = thread.match(read(path));
+        if (helper.contains(name))
+            helper_starts |= m.hasMatch();
+        else if (m.hasMatch())
+            wrong << QStringLiteral("%1: %2").arg(name, m.captured(1));
+    }
+    EXPECT_GT(files, 100);
+    EXPECT_TRUE(helper_starts); // the search finds what it looks for
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+}
+
 // The command and its entry include nothing of the window, at any depth of its folders.
 TEST(Layering, TheCommandIncludesNoWindow) {
     QStringList files = sources(QStringLiteral(KTB_SOURCE_DIR "/src/cli"));

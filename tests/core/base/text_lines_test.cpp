@@ -141,10 +141,7 @@ TEST(TextLines, TheQuickSearchMarksWhatThePlainOneMarks) {
     for (int t = 0; t < 20'000; ++t) {
         for (char& c : block)
             c = rng() % 4 ? 'x' : bytes[rng() % sizeof bytes];
-        ASSERT_EQ(line_ends::bits(block), line_ends::bits_plain(block))
-            << testing::PrintToString(std::string(block, sizeof block));
         const line_ends::Ends plain = line_ends::ends_plain(block);
-        ASSERT_EQ(plain.cr | plain.lf, line_ends::bits_plain(block));
         ASSERT_TRUE(line_ends::ends(block) == plain)
             << testing::PrintToString(std::string(block, sizeof block));
     }

@@ -1,9 +1,9 @@
 // Find all over several catalogues: each searched in turn through a read-only connection of its own, those
 // that cannot be read named and passed over, the matches handed over at once and then in batches, the limit,
 // and a stop that ends even a wait for a busy catalogue.
+#include "core/base/background_work.h"
 #include "core/catalogue/engine_error.h"
 #include "core/records/find_all.h"
-#include "core/records/find_all_thread.h"
 #include "core/settings/cfg_file.h"
 #include "support/fixtures.h"
 
@@ -206,31 +206,39 @@ TEST_F(FindAll, EveryCatalogueIsEachFileTheSettingsListOnceWithTheOpenOne) {
     EXPECT_EQ(every_catalogue(s, other), (Places{{other}, {first}, {missing}, {second}}));
 }
 
-TEST_F(FindAll, TheThreadHandsOverOnTheReceiversThreadAndANewSearchReplacesTheOld) {
-    QObject receiver;
-    FindAllThread thread(receiver);
+TEST_F(FindAll, TheSearchAwayFromTheWindowHandsOverOnItsThreadAndANewSearchReplacesTheOld) {
+    using Search = BackgroundWork<FoundBatch, FindAllEnd>;
+    Search search;
     std::vector<QString> texts;
     std::optional<FindAllEnd> end;
     const Qt::HANDLE here = QThread::currentThreadId();
-    auto found = [&](const QString& search) {
-        return [&, search](FoundBatch&& b) {
+    const auto searching = [](std::vector<SearchPlace> places, QString text) {
+        return [places, text](Search::Out& out) {
+            return find_all(
+                places, text, [&](FoundBatch&& b) { out.put(std::move(b)); }, out.stop_flag());
+        };
+    };
+    const auto found = [&](const QString& search) {
+        return [&, search](std::vector<FoundBatch>&& batches) {
             EXPECT_EQ(QThread::currentThreadId(), here);
-            for (const FoundRow& f : b.rows)
-                texts.push_back(search + u':' + f.text);
+            for (const FoundBatch& b : batches)
+                for (const FoundRow& f : b.rows)
+                    texts.push_back(search + u':' + f.text);
         };
     };
     // The first search is replaced before its answers are heard.
-    thread.start({{first}}, QStringLiteral("disk"), found(QStringLiteral("old")),
-                 [&](FindAllEnd) { ADD_FAILURE() << "a replaced search ended"; });
-    thread.start({{second}}, QStringLiteral("two"), found(QStringLiteral("new")),
-                 [&](FindAllEnd e) { end = e; });
-    EXPECT_TRUE(thread.running());
+    search.start(searching({{first}}, QStringLiteral("disk")),
+                 {.results = found(QStringLiteral("old")),
+                  .done = [&](FindAllEnd) { ADD_FAILURE() << "a replaced search ended"; }});
+    search.start(searching({{second}}, QStringLiteral("two")),
+                 {.results = found(QStringLiteral("new")), .done = [&](FindAllEnd e) { end = e; }});
+    EXPECT_TRUE(search.running());
     QElapsedTimer waited;
     waited.start();
     while (!end && waited.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(end, FindAllEnd::Whole);
-    EXPECT_FALSE(thread.running());
+    EXPECT_FALSE(search.running());
     EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("new:disk\\two.mp3")});
 }
 

@@ -196,7 +196,7 @@ TEST_F(ScanTest, CancelEscapeAndClosingReturnToBrowsingAndForgetTheLines) {
 
 TEST_F(ScanTest, AScanRunsAwayFromTheWindowAndCancelStopsItAtOnce) {
     const std::vector<RecordSpec> before = stored_records(path);
-    std::atomic<bool> stopped{false};
+    std::atomic<bool> stopped{false}, let_go{false}, waited_out{false}, ended{false};
     dialog().set_walker([&](const std::string& r, const std::atomic<bool>& stop, const FolderVisit& visit) {
         WalkResult result;
         result.contents = "x\r\n";
@@ -205,7 +205,12 @@ TEST_F(ScanTest, AScanRunsAwayFromTheWindowAndCancelStopsItAtOnce) {
         while (!stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         stopped = true;
+        // A walk slow to end, as on a medium that answers late: the window goes on without it.
+        for (int ms = 0; ms < 30'000 && !let_go; ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        waited_out = !let_go;
         result.stopped = true;
+        ended = true;
         return result;
     });
     h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
@@ -223,12 +228,16 @@ TEST_F(ScanTest, AScanRunsAwayFromTheWindowAndCancelStopsItAtOnce) {
             EXPECT_FALSE(child<QWidget>(d, name)->isEnabled()) << name;
         EXPECT_TRUE(child<QWidget>(d, "cnd_cancel")->isEnabled());
         click(d, "cnd_cancel");
-        EXPECT_TRUE(stopped); // the walk has ended before the dialog closed
+        // Cancel did not wait for the walk to end: the walk is still there, and hears it may go now.
+        let_go = true;
         EXPECT_FALSE(scanDialog(d).scanning());
     });
     h.trigger("mnu_scan");
     h.expectScriptDone();
-    // What the stopped walk had gathered never reaches anything.
+    // The walk sees the stop and ends on its own; what it had gathered never reaches anything.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 60'000));
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(waited_out) << "Cancel waited for the walk to end";
     QTest::qWait(50);
     expectBrowsingOn12("stopped");
     EXPECT_EQ(stored_records(path), before);
@@ -529,7 +538,7 @@ TEST(ScanLanguage, CaptionsFollowTheLanguageAndAnotherCodeKeepsThemAndAddsTheNum
 }
 
 // A walker that gives, for every scan, the lines and entries of `tree`.
-WalkThread::Walker walking(const ScannedMedium& tree) {
+Tfrm_ktbrss::Walker walking(const ScannedMedium& tree) {
     return [&tree](const std::string&, const std::atomic<bool>&, const FolderVisit&) {
         WalkResult r;
         r.contents = tree.lines;
