@@ -189,8 +189,12 @@ TEST_F(ScanImages, AZipOfAMillionEmptyEntriesCostsOnlyItsNames) {
     EXPECT_TRUE(dsc.endsWith(QStringLiteral("d99\\f0999999\r\n"))) << dsc.right(40).toStdString();
     // The largest of the programs this test ran, ktb among them: under the goal of 100 MB. A build under the
     // address sanitizer keeps freed memory aside on purpose, so its figure says nothing of the program's.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) // gcc
     GTEST_SKIP() << "memory is not measured under the address sanitizer";
+#elif defined(__has_feature) // clang
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "memory is not measured under the address sanitizer";
+#endif
 #endif
     rusage usage{};
     ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
