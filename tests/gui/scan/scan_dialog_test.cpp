@@ -1,6 +1,6 @@
 #include "core/scan/medium.h"
-#include "gui/scan/scan_dialog.h"
 #include "gui/scan/scan_commands.h"
+#include "gui/scan/scan_dialog.h"
 #include "gui/toolkit/navigator.h"
 #include "support/harness.h"
 #include "support/media.h"
