@@ -11,10 +11,12 @@ namespace ktb {
 class OpenCatalogue : public QObject {
     Q_OBJECT
 public:
-    explicit OpenCatalogue(QObject* parent = nullptr);
+    // `busy_ms`: how long a catalogue it opens waits for another program that writes it.
+    explicit OpenCatalogue(int busy_ms = sql::Patience{}.busy_ms, QObject* parent = nullptr);
     ~OpenCatalogue() override;
 
     bool isOpen() const { return catalogue_ != nullptr; }
+    int busy_ms() const { return busy_ms_; }
     // The open catalogue; an error when none is open.
     Catalogue& catalogue() const;
     // The current view: its result set and cursor.
@@ -62,6 +64,7 @@ private:
     // Opens a view; the selection state follows the browsing views.
     void show(ViewKind kind, std::int64_t key = 0);
 
+    int busy_ms_;
     std::unique_ptr<Catalogue> catalogue_;
     Query cursor_;
     bool sel_view_ = false;

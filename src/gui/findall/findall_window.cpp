@@ -89,7 +89,8 @@ QString tab_field(QString text) {
 } // namespace
 
 Tfrm_findall::Tfrm_findall(Session& session, WindowPort& window)
-    : QWidget(&window.window(), Qt::Window), session_(session), window_(window), search_(*this) {
+    : QWidget(&window.window(), Qt::Window), session_(session), window_(window),
+      search_(*this, FindAllOptions{.busy_ms = session.catalogue().busy_ms()}) {
     setObjectName(QStringLiteral("frm_findall"));
     setWindowTitle(design("frm_findall"));
     resize(760, 480);
