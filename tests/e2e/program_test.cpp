@@ -393,24 +393,23 @@ Ran run(const QString& program, const QStringList& args, const QProcessEnvironme
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
 }
 
-// `make install` into a temporary prefix, once for all the tests of the installed program. Its build folder
-// is the one `make install` keeps in the source tree: only the first run builds.
+// The programs of this build installed into a temporary prefix as `make install` installs its own, stripped,
+// once for all the tests of the installed program.
 class Installed : public OnScreen {
 protected:
     static void SetUpTestSuite() {
         prefix_ = std::make_unique<TempDir>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"MAKEFLAGS", "MFLAGS", "MAKELEVEL", "MAKEOVERRIDES"})
-            env.remove(QString::fromLatin1(name)); // not a part of the make that may run these tests
-        installed_ = run(QStringLiteral("make"),
-                         {QStringLiteral("-C"), QStringLiteral(KTB_SOURCE_DIR), QStringLiteral("install"),
-                          QStringLiteral("PREFIX=") + prefix_->path()},
-                         env, 3000);
+        env.remove(QStringLiteral("DESTDIR")); // installed into the prefix itself, its caches refreshed
+        installed_ = run(QStringLiteral(KTB_CMAKE),
+                         {QStringLiteral("--install"), QStringLiteral(KTB_BUILD_DIR),
+                          QStringLiteral("--strip"), QStringLiteral("--prefix"), prefix_->path()},
+                         env, 300);
     }
     static void TearDownTestSuite() { prefix_.reset(); }
 
     void SetUp() override {
-        ASSERT_EQ(installed_.code, 0) << "make install failed:\n" << installed_.out.toStdString();
+        ASSERT_EQ(installed_.code, 0) << "the install failed:\n" << installed_.out.toStdString();
         ASSERT_NO_FATAL_FAILURE(OnScreen::SetUp());
     }
 
