@@ -16,6 +16,9 @@ DEV_FLAGS = -DKTB_WERROR=ON -DKTB_LLD=ON
 # report names its lines at a fraction of the cost of a full debug build.
 ASAN_FLAGS = -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
   -DKTB_SANITIZE=ON -DKTB_BENCH=OFF
+# The tests spend much of their time waiting (on a private X server, on another program's lock, on the
+# programs they start): twice as many at once as there are jobs keep the processors busy.
+TEST_JOBS ?= $(shell expr $(JOBS) \* 2)
 # Each fuzz target runs this many seconds.
 FUZZ_SECONDS ?= 60
 
@@ -53,13 +56,13 @@ install: build-deps
 	@cmake --install $(INSTALL_BUILD) --strip
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j$(TEST_JOBS)
 	@cmake -S . -B $(ASAN_BUILD) $(ASAN_FLAGS) $(DEV_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j$(JOBS)
-	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(TEST_JOBS)
 
 test-fast: build
-	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j$(TEST_JOBS)
 
 bench: deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKTB_TESTS=OFF $(DEV_FLAGS) >/dev/null
