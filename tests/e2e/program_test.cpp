@@ -1,5 +1,6 @@
 // Starts the real program on a private X server and ends it as a person would.
 #include "core/catalogue/sqlite.h"
+#include "core/texts/version.h"
 #include "support/fixtures.h"
 #include "support/media.h"
 
@@ -223,7 +224,7 @@ protected:
         process.start();
         ASSERT_TRUE(process.waitForStarted());
         ASSERT_TRUE(waitFor([&] {
-            return (mainWindow = client->find(QStringLiteral("Kartabel 4.0-32"))) != 0;
+            return (mainWindow = client->find(QStringLiteral("Kartabel " KTB_VERSION_SHOWN))) != 0;
         })) << "the main window did not appear";
     }
     // Answers the goodbye box with Enter and waits for the end of the process.
@@ -369,7 +370,8 @@ TEST_F(Program, F1OpensTheHelpInAWindowOfItsOwn) {
     client->requestClose(help);
     EXPECT_TRUE(waitFor([&] { return client->find(QStringLiteral("Kartabel help")) == 0; }))
         << "the help window stays";
-    EXPECT_NE(client->find(QStringLiteral("Kartabel 4.0-32")), 0u) << "the main window went with the help";
+    EXPECT_NE(client->find(QStringLiteral("Kartabel " KTB_VERSION_SHOWN)), 0u)
+        << "the main window went with the help";
     client->requestClose(mainWindow);
     answerGoodbye();
 }
@@ -635,7 +637,7 @@ protected:
 };
 
 TEST_F(ScanOnScreen, AFolderChosenThroughOtherFolderIsScannedIntoTheRecord) {
-    const QString main = QStringLiteral("Kartabel 4.0-32");
+    const QString main = QStringLiteral("Kartabel " KTB_VERSION_SHOWN);
     const QString scan = QStringLiteral("Insert and choose your diskette unit, then press 'Scan'... - 1");
     const QString box = QStringLiteral("Kartabel 32-bits");
     ASSERT_NO_FATAL_FAILURE(open_scan_dialog(main, scan));
@@ -667,7 +669,7 @@ TEST_F(ScanOnScreen, AnImageChosenThroughImageOrArchiveIsScannedIntoTheRecord) {
     }
     ASSERT_NO_FATAL_FAILURE(
         make_medium(MediumKind::Fat12, tree.path(), medium.file(QStringLiteral("disk.img"))));
-    const QString main = QStringLiteral("Kartabel 4.0-32");
+    const QString main = QStringLiteral("Kartabel " KTB_VERSION_SHOWN);
     const QString scan = QStringLiteral("Insert and choose your diskette unit, then press 'Scan'... - 1");
     const QString box = QStringLiteral("Kartabel 32-bits");
     ASSERT_NO_FATAL_FAILURE(open_scan_dialog(main, scan));
