@@ -69,14 +69,16 @@ bench: deps
 	@cmake --build build-bench -j$(JOBS) --target ktb_bench
 	@build-bench/ktb_bench $(ONLY)
 
-# clang-tidy over the sources, with the checks of .clang-tidy. The build folder is only configured: its list of
-# compile commands is all clang-tidy reads.
+# clang-tidy over the sources, with the checks of .clang-tidy; LINT_FILES (a pattern of paths) narrows it, as
+# in `make lint LINT_FILES=src/core/scan/`. The build folder is only configured: its list of compile commands
+# is all clang-tidy reads.
+LINT_FILES ?= (src|bench|fuzz)/
 lint: deps
-	@cmake -S . -B $(LINT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DKTB_PCH=OFF >/dev/null
-	@run-clang-tidy -quiet -j $(JOBS) -p $(LINT_BUILD) '^$(CURDIR)/(src|bench|fuzz)/' >$(LINT_BUILD)/lint.log 2>&1; \
-	  status=$$?; grep -E '(warning|error):' $(LINT_BUILD)/lint.log | sort -u; \
-	  if [ $$status -ne 0 ] || grep -qE '(warning|error):' $(LINT_BUILD)/lint.log; then \
-	    echo "make lint: see $(LINT_BUILD)/lint.log"; exit 1; fi
+	@cmake -S . -B $(LINT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DKTB_PCH=OFF -DKTB_FUZZ=ON \
+	  >/dev/null
+	@run-clang-tidy -quiet -j $(JOBS) -p $(LINT_BUILD) '^$(CURDIR)/$(LINT_FILES)' >$(LINT_BUILD)/lint.log 2>&1; \
+	  status=$$?; grep -v -e '^clang-tidy' -e 'warnings\? generated\.$$' $(LINT_BUILD)/lint.log; \
+	  [ $$status -eq 0 ] || { echo "make lint: clang-tidy found what it shows above"; exit 1; }
 
 # Every fuzz target for FUZZ_SECONDS from the seeds kept in fuzz/corpus; what they find goes to
 # $(FUZZ_BUILD)/found, and the seeds stay as they are.
