@@ -39,6 +39,23 @@ private:
     locale_t before_ = LC_GLOBAL_LOCALE;
 };
 
+// The decompressions libarchive has within itself. For the others (lrzip and grzip always, lzop without
+// liblzo) it would start that program of the system on the file, which a stranger's file must never make us
+// do: each is tried on a reader of its own first, and taken only when libarchive says it needs no program.
+void support_own_filters(const ArchiveLibrary& lib, archive* p) {
+    for (const auto support :
+         {lib.archive_read_support_filter_bzip2, lib.archive_read_support_filter_compress,
+          lib.archive_read_support_filter_grzip, lib.archive_read_support_filter_gzip,
+          lib.archive_read_support_filter_lrzip, lib.archive_read_support_filter_lz4,
+          lib.archive_read_support_filter_lzip, lib.archive_read_support_filter_lzma,
+          lib.archive_read_support_filter_lzop, lib.archive_read_support_filter_rpm,
+          lib.archive_read_support_filter_uu, lib.archive_read_support_filter_xz,
+          lib.archive_read_support_filter_zstd}) {
+        const ArchiveHandle trial(lib.archive_read_new());
+        if (trial && support(trial.get()) == ARCHIVE_OK) support(p);
+    }
+}
+
 // The formats of an archive of media. The zip reader that follows the entries one after the other keeps
 // nothing per entry, so a million names cost only the names; the one that starts from the central
 // directory is tried second, for a zip that does not start with its first entry (a self-extracting one).
@@ -46,7 +63,7 @@ ArchiveHandle reader(const ArchiveLibrary& lib, bool zip_from_its_directory) {
     ArchiveHandle a(lib.archive_read_new());
     if (!a) throw std::bad_alloc();
     archive* p = a.get();
-    lib.archive_read_support_filter_all(p);
+    support_own_filters(lib, p);
     if (zip_from_its_directory) {
         lib.archive_read_support_format_zip_seekable(p);
         return a;
