@@ -1,6 +1,8 @@
 # Kartabel: make run | make test | make test-fast | make lint | make fuzz | make bench [ONLY="listing verify ..."]
 #           | make install [PREFIX=...]
 JOBS ?= 2
+# The builds' own makes say nothing of the folders they enter.
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 INSTALL_BUILD ?= build-install
@@ -84,7 +86,8 @@ lint: deps
 # $(FUZZ_BUILD)/found, and the seeds stay as they are.
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-	  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" -DKTB_FUZZ=ON -DKTB_TESTS=OFF -DKTB_BENCH=OFF $(DEV_FLAGS) >/dev/null
+	  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" -DKTB_FUZZ=ON -DKTB_SANITIZE=ON -DKTB_TESTS=OFF \
+	  -DKTB_BENCH=OFF $(DEV_FLAGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_targets
 	@bash fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
