@@ -28,14 +28,15 @@ TEST(ArchivePrograms, AFileThatOnlyAProgramDecompressesStartsNone) {
     TempDir dir;
     const QString bin = dir.file(QStringLiteral("bin"));
     ASSERT_TRUE(QDir().mkpath(bin));
+    // A literal's bytes, the NULs inside it included.
+    const auto bytes = []<std::size_t N>(const char(&text)[N]) { return QByteArray(text, N - 1); };
     const struct {
         const char* program;
         QByteArray start; // what libarchive knows the compression by
     } cases[] = {
-        {"lrzip", QByteArray("LRZI\0\6", 6)},
-        {"grzip", QByteArray("GRZipII\0\2\4:)", 12)},
-        {"lzop",
-         QByteArray("\x89LZO\0\r\n\x1a\n\x10\x30\x20\x80\x09\x40\x01\x05\x03\0\0\x01\0\0\x81\xa4", 27)},
+        {"lrzip", bytes("LRZI\0\6")},
+        {"grzip", bytes("GRZipII\0\2\4:)")},
+        {"lzop", bytes("\x89LZO\0\r\n\x1a\n\x10\x30\x20\x80\x09\x40\x01\x05\x03\0\0\x01\0\0\x81\xa4")},
     };
     // Each program, when started, leaves a mark.
     for (const auto& c : cases) {
