@@ -66,8 +66,9 @@ test: build
 test-fast: build
 	@cd $(BUILD) && ctest --output-on-failure -j$(TEST_JOBS)
 
+# Linked as `make install` links the programs, so that it measures what ships.
 bench: deps
-	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKTB_TESTS=OFF $(DEV_FLAGS) >/dev/null
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKTB_TESTS=OFF -DKTB_WERROR=ON -DKTB_LLD=OFF >/dev/null
 	@cmake --build build-bench -j$(JOBS) --target ktb_bench
 	@build-bench/ktb_bench $(ONLY)
 
