@@ -28,6 +28,8 @@ qint64 reported_number(const QString& report, const QString& label);
 VolumeSpace tool_space(MediumKind kind, const QString& image);
 // The same for a FAT file system, whatever its kind: its clusters, and those free.
 VolumeSpace fat_space(const QString& image);
+// The same for an ext4 file system: what the kernel's statfs reports once it is mounted (df's figures).
+VolumeSpace ext_space(const QString& image);
 
 // What the second partition of a disk holds.
 enum class SecondPartition { Ext4, Btrfs, Blank };

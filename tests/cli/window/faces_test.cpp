@@ -1,8 +1,8 @@
 // The two faces doing the same job: ktb and the window scan a folder into the same record, and write the
 // same listing.
 #include "core/base/volumes.h"
-#include "gui/scan/scan_dialog.h"
 #include "gui/scan/scan_commands.h"
+#include "gui/scan/scan_dialog.h"
 #include "gui/toolkit/navigator.h"
 #include "support/cli_run.h"
 #include "support/harness.h"
@@ -55,6 +55,7 @@ TEST(Faces, TheCommandAndTheDialogScanAFolderIntoTheSameRecord) {
         click(d, "cmd_dirss");
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.scanning(); }, 20000));
         click(d, "cmd_save");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.scanning(); }, 20000));
     });
     h.dialogs().expectMessage(QStringLiteral("Scan complete\n\rDo not forget to save your record"),
                               Icon::Warning, Buttons::Ok);

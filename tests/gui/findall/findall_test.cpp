@@ -78,7 +78,8 @@ protected:
         const QAbstractItemModel& m = *table().model();
         for (int r = 0; r < m.rowCount(); ++r) {
             QStringList cells;
-            for (int c = 0; c < m.columnCount(); ++c)
+            // The match itself; its entry's figures are checked on their own.
+            for (int c = 0; c < FoundModel::Size; ++c)
                 cells << m.index(r, c).data().toString();
             out << cells.join(u'|');
         }
@@ -340,17 +341,19 @@ TEST_F(FindAllWindow, CopyAndSaveTheRowsChosen) {
     table().selectionModel()->select(table().model()->index(3, 0),
                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
     click(w(), "cmd_copy");
-    EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("disks.db\t7\tOld Disks\tOld Disks\ndisks.db\t7\tOld Disks\tdisk2.jpg\n"));
+    EXPECT_EQ(
+        QGuiApplication::clipboard()->text(),
+        QStringLiteral("disks.db\t7\tOld Disks\tOld Disks\t\t\ndisks.db\t7\tOld Disks\tdisk2.jpg\t\t\n"));
 
     const QString csv = h.dir().file(QStringLiteral("found"));
     h.dialogs().expectSave(csv);
     h.dialogs().expectMessage(QStringLiteral("Text file created"), Icon::Information, Buttons::Ok);
     click(w(), "cmd_save");
     h.expectScriptDone("save");
-    EXPECT_EQ(file_bytes(csv + QStringLiteral(".csv")), QByteArray("Catalogue,Number,Files,Matching line\r\n"
-                                                                   "disks.db,7,Old Disks,Old Disks\r\n"
-                                                                   "disks.db,7,Old Disks,disk2.jpg\r\n"));
+    EXPECT_EQ(file_bytes(csv + QStringLiteral(".csv")),
+              QByteArray("Catalogue,Number,Files,Matching line,Size,Modified\r\n"
+                         "disks.db,7,Old Disks,Old Disks,,\r\n"
+                         "disks.db,7,Old Disks,disk2.jpg,,\r\n"));
     // Never over the open catalogue.
     h.dialogs().expectSave(disks);
     h.dialogs().expectError(QStringLiteral("it is the open catalogue"));

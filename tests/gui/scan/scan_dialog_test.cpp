@@ -53,10 +53,26 @@ void makeFiles(const QString& root, const QStringList& files) {
     }
 }
 
+// Waits for what runs away from the window to end: a walk, the check of a file, the count of a space.
+void settle(QDialog& d) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scanDialog(d).scanning(); }, 20000)) << "the work did not end";
+}
+
+// Presses a button and waits for what it started.
+void press(QDialog& d, const char* button) {
+    click(d, button);
+    settle(d);
+}
+
 // Presses Scan and waits for the walk to end.
 void scanOnce(QDialog& d) {
-    click(d, "cmd_dirss");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !scanDialog(d).scanning(); }, 20000)) << "the scan did not end";
+    press(d, "cmd_dirss");
+}
+
+// The first and the last line the label shows: the lines gathered, and what the scan found.
+QStringList summary(QDialog& d) {
+    const QStringList lines = child<QLabel>(d, "lbl_dirss")->text().split(u'\n');
+    return {lines.first(), lines.last()};
 }
 
 RecordSpec stored(std::int64_t num) {
@@ -129,10 +145,10 @@ TEST_F(ScanTest, ScanTwiceThenSaveFillsTheRecordInEditingAndTheNavigatorDecides)
             EXPECT_EQ(h.cursor().kind(), ViewKind::Single); // the record is alone while the dialog is open
             scanOnce(d);
             EXPECT_TRUE(shown(d, "cmd_save"));
-            EXPECT_EQ(child<QLabel>(d, "lbl_dirss")->text(), QStringLiteral("Lines: 3"));
+            EXPECT_EQ(summary(d), (QStringList{"Lines: 3", "Files: 2, folders: 1, 0 bytes"}));
             scanOnce(d);
-            EXPECT_EQ(child<QLabel>(d, "lbl_dirss")->text(), QStringLiteral("Lines: 6"));
-            click(d, "cmd_save");
+            EXPECT_EQ(summary(d), (QStringList{"Lines: 6", "Files: 4, folders: 2, 0 bytes"}));
+            press(d, "cmd_save");
         });
         h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
         h.trigger("mnu_scan");
@@ -184,7 +200,7 @@ TEST_F(ScanTest, CancelEscapeAndClosingReturnToBrowsingAndForgetTheLines) {
             EXPECT_FALSE(shown(d, "cmd_save")) << where;
             EXPECT_FALSE(shown(d, "lbl_dirss")) << where;
             scanOnce(d);
-            click(d, "cmd_save");
+            press(d, "cmd_save");
         });
         h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
         h.trigger("mnu_scan");
@@ -197,7 +213,8 @@ TEST_F(ScanTest, CancelEscapeAndClosingReturnToBrowsingAndForgetTheLines) {
 TEST_F(ScanTest, AScanRunsAwayFromTheWindowAndCancelStopsItAtOnce) {
     const std::vector<RecordSpec> before = stored_records(path);
     std::atomic<bool> stopped{false}, let_go{false}, waited_out{false}, ended{false};
-    dialog().set_walker([&](const std::string& r, const std::atomic<bool>& stop, const FolderVisit& visit) {
+    dialog().set_walker([&](const std::string& r, const std::atomic<bool>& stop, const FolderVisit& visit,
+                            const WalkOptions&) {
         WalkResult result;
         result.contents = "x\r\n";
         result.lines = 1;
@@ -247,7 +264,8 @@ TEST_F(ScanTest, AScanRunsAwayFromTheWindowAndCancelStopsItAtOnce) {
 
 TEST_F(ScanTest, AFolderThatCannotBeReadStopsTheScanAndKeepsItsLines) {
     int calls = 0;
-    dialog().set_walker([&](const std::string& r, const std::atomic<bool>& stop, const FolderVisit& visit) {
+    dialog().set_walker([&](const std::string& r, const std::atomic<bool>& stop, const FolderVisit& visit,
+                            const WalkOptions&) {
         if (calls++ > 0) return walk_contents(r, stop, visit);
         WalkResult result;
         result.contents = "early.txt\r\n";
@@ -258,9 +276,9 @@ TEST_F(ScanTest, AFolderThatCannotBeReadStopsTheScanAndKeepsItsLines) {
     h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
         scanOnce(d);
         EXPECT_FALSE(shown(d, "cmd_save"));
-        EXPECT_EQ(child<QLabel>(d, "lbl_dirss")->text(), QStringLiteral("Lines: 1"));
+        EXPECT_EQ(summary(d), (QStringList{"Lines: 1", "Files: 0, folders: 0, 0 bytes"}));
         scanOnce(d);
-        click(d, "cmd_save");
+        press(d, "cmd_save");
     });
     h.dialogs().expectError(
         QStringLiteral("/media/me/DISK/locked: this folder cannot be read (permission denied)"));
@@ -271,9 +289,8 @@ TEST_F(ScanTest, AFolderThatCannotBeReadStopsTheScanAndKeepsItsLines) {
 }
 
 TEST_F(ScanTest, AWalkThatFailsOtherwiseEndsAsAnUnreadableRoot) {
-    dialog().set_walker([](const std::string&, const std::atomic<bool>&, const FolderVisit&) -> WalkResult {
-        throw std::runtime_error("broken");
-    });
+    dialog().set_walker([](const std::string&, const std::atomic<bool>&, const FolderVisit&,
+                           const WalkOptions&) -> WalkResult { throw std::runtime_error("broken"); });
     h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
         scanOnce(d);
         EXPECT_FALSE(shown(d, "cmd_save"));
@@ -300,7 +317,7 @@ TEST_F(ScanTest, OtherFolderScansAnyFolderAndSaveTakesTheSpaceOfTheDriveChosenAt
         EXPECT_EQ(box.count(), 4);
         EXPECT_EQ(box.currentIndex(), 1);
         EXPECT_EQ(box.currentText(), root(other));
-        click(d, "cmd_save");
+        press(d, "cmd_save");
     });
     h.dialogs().expectFolder(other.path());
     h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
@@ -317,7 +334,7 @@ TEST_F(ScanTest, OtherFolderScansAnyFolderAndSaveTakesTheSpaceOfTheDriveChosenAt
         box.setCurrentIndex(2);
         EXPECT_EQ(box.currentText(), root(other));
         scanOnce(d);
-        click(d, "cmd_save");
+        press(d, "cmd_save");
     });
     h.dialogs().expectFolder(std::nullopt);
     h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
@@ -344,9 +361,11 @@ TEST_F(ScanTest, AnImageOrAnArchiveChosenThroughItsEntryIsTheMediumAndAFileOfNei
         QComboBox& box = drives(d);
         ASSERT_EQ(box.itemText(2), QStringLiteral("Image or archive..."));
         box.setCurrentIndex(2); // a text file: refused, the box back where it stood
+        settle(d);
         EXPECT_EQ(box.currentIndex(), 0);
         EXPECT_EQ(box.count(), 3);
         box.setCurrentIndex(2);
+        settle(d);
         EXPECT_EQ(box.currentText(), image);
         EXPECT_EQ(box.count(), 4);
         EXPECT_EQ(child<QLabel>(d, "lbl_dirss")->toolTip(), image); // the label names the medium
@@ -354,7 +373,7 @@ TEST_F(ScanTest, AnImageOrAnArchiveChosenThroughItsEntryIsTheMediumAndAFileOfNei
         scanOnce(d);
         EXPECT_EQ(child<QLabel>(d, "lbl_dirss")->toolTip(), image);
         EXPECT_TRUE(child<QLabel>(d, "lbl_dirss")->text().startsWith(QStringLiteral("Lines: 3\n")));
-        click(d, "cmd_save");
+        press(d, "cmd_save");
     });
     h.dialogs().expectOpen(text);
     h.dialogs().expectError(text + QStringLiteral(": not a disk image or archive that Kartabel reads"));
@@ -373,9 +392,10 @@ TEST_F(ScanTest, AnImageOrAnArchiveChosenThroughItsEntryIsTheMediumAndAFileOfNei
         QComboBox& box = drives(d);
         EXPECT_EQ(box.currentText(), image);
         box.setCurrentIndex(box.count() - 1);
+        settle(d);
         EXPECT_EQ(box.currentText(), zip);
         scanOnce(d);
-        click(d, "cmd_save");
+        press(d, "cmd_save");
     });
     h.dialogs().expectOpen(zip);
     h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
@@ -395,10 +415,11 @@ TEST_F(ScanTest, APartitionThatCannotBeReadIsNamedAndTheRestIsSaved) {
     setVolumes({Volume{root(medium), QStringLiteral("DISK"), true}});
     h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
         drives(d).setCurrentIndex(2);
+        settle(d);
         EXPECT_EQ(drives(d).currentText(), disk);
         scanOnce(d);
         EXPECT_TRUE(shown(d, "cmd_save"));
-        click(d, "cmd_save");
+        press(d, "cmd_save");
     });
     h.dialogs().expectOpen(disk);
     h.dialogs().expectMessage(
@@ -438,7 +459,7 @@ TEST_F(ScanTest, CalculateFillsOnlyCapacityAndAvailable) {
         EXPECT_TRUE(shown(d, "cmd_calc"));
         EXPECT_FALSE(shown(d, "cmd_dirss"));
         EXPECT_FALSE(shown(d, "cmd_save"));
-        click(d, "cmd_calc");
+        press(d, "cmd_calc");
     });
     h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
     h.trigger("mnu_calc");
@@ -462,7 +483,7 @@ TEST_F(ScanTest, AVolumeThatCannotBeQueriedGivesMinusOneInBytes) {
                          return std::vector<Volume>{{QStringLiteral("/nowhere/at/all"), {}, true}};
                      },
                      volume_space});
-    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [](QDialog& d) { click(d, "cmd_calc"); });
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [](QDialog& d) { press(d, "cmd_calc"); });
     h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
     h.trigger("mnu_calc");
     h.expectScriptDone();
@@ -539,7 +560,7 @@ TEST(ScanLanguage, CaptionsFollowTheLanguageAndAnotherCodeKeepsThemAndAddsTheNum
 
 // A walker that gives, for every scan, the lines and entries of `tree`.
 Tfrm_ktbrss::Walker walking(const ScannedMedium& tree) {
-    return [&tree](const std::string&, const std::atomic<bool>&, const FolderVisit&) {
+    return [&tree](const std::string&, const std::atomic<bool>&, const FolderVisit&, const WalkOptions&) {
         WalkResult r;
         r.contents = tree.lines;
         r.lines = tree.entries.size();
@@ -557,7 +578,7 @@ TEST_F(ScanTest, PostAfterSaveStoresWhatTheScansSawAndCancelNothing) {
         h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
             scanOnce(d);
             scanOnce(d);
-            click(d, "cmd_save");
+            press(d, "cmd_save");
         });
         h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
         h.trigger("mnu_scan");
@@ -586,7 +607,7 @@ TEST_F(ScanTest, ALineEditedBeforePostLetsGoOfItsEntryAlone) {
     dialog().set_walker(walking(tree));
     h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
         scanOnce(d);
-        click(d, "cmd_save");
+        press(d, "cmd_save");
     });
     h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
     h.trigger("mnu_scan");
@@ -630,7 +651,7 @@ TEST(ScanOld, TheWindowReadsACatalogueOfTheFirstLayoutAsItIsAndItsFirstPostUpgra
                      }});
     h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& dlg) {
         scanOnce(dlg);
-        click(dlg, "cmd_save");
+        press(dlg, "cmd_save");
     });
     h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
     h.trigger("mnu_scan");
