@@ -183,25 +183,47 @@ std::string format_name(archive* a) {
     return out;
 }
 
-// The content hash of the data of the entry whose header was read last; nothing when the data cannot be
-// read (an encrypted entry) or the reading was stopped. A failure that leaves no way to the next header ends
-// the reading.
-std::optional<ContentHash> hash_data(const std::string& file, archive* a, const Hashing& hashing,
-                                     std::vector<char>& block) {
+// The content hash of the data of the entry whose header was read last, `size` bytes long when the header
+// says (-1 when it does not): the holes of a sparse entry, and its end past its last block, read as the zeros
+// a file has there. Nothing when the data cannot be read (an encrypted entry) or the reading was stopped. A
+// failure that leaves no way to the next header ends the reading.
+std::optional<ContentHash> hash_data(const std::string& file, archive* a, std::int64_t size,
+                                     const Hashing& hashing) {
+    static const std::vector<char> zeros(kBlock, 0);
     ContentHasher hasher;
-    block.resize(kBlock);
+    std::int64_t at = 0;
+    const auto read = [&](std::uint64_t bytes) {
+        if (hashing.read) hashing.read(bytes);
+    };
+    const auto zero_fill = [&](std::int64_t to) {
+        while (at < to) {
+            if (hashing.stop->load(std::memory_order_relaxed)) return false;
+            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(to - at, kBlock));
+            hasher.update(zeros.data(), n);
+            at += static_cast<std::int64_t>(n);
+            read(n);
+        }
+        return true;
+    };
     for (;;) {
         if (hashing.stop->load(std::memory_order_relaxed)) return std::nullopt;
-        const la_ssize_t got = archive_read_data(a, block.data(), block.size());
-        if (got == 0) return hasher.digest();
-        if (got < 0) {
-            if (got == ARCHIVE_FATAL)
+        const void* block = nullptr;
+        std::size_t got = 0;
+        la_int64_t offset = 0;
+        const int r = archive_read_data_block(a, &block, &got, &offset);
+        if (r == ARCHIVE_EOF) break;
+        if (r < ARCHIVE_WARN) {
+            if (r == ARCHIVE_FATAL)
                 throw SourceError(WalkFailure{file, 0, Msg::unreadable_medium, reason(a)});
             return std::nullopt;
         }
-        hasher.update(block.data(), static_cast<std::size_t>(got));
-        if (hashing.read) hashing.read(static_cast<std::uint64_t>(got));
+        if (offset < at || !zero_fill(offset)) return std::nullopt;
+        hasher.update(block, got);
+        at += static_cast<std::int64_t>(got);
+        read(got);
     }
+    if (size >= 0 && !zero_fill(size)) return std::nullopt;
+    return hasher.digest();
 }
 } // namespace
 
@@ -315,7 +337,6 @@ std::unique_ptr<ArchiveSource> ArchiveSource::read(const std::string& file, arch
     source->hashed_ = hashing.asked();
     Builder builder(*source);
     archive_entry* entry = nullptr;
-    std::vector<char> block;
     for (bool first = true;; first = false) {
         if (alive) alive();
         const int r = archive_read_next_header(a, &entry);
@@ -334,9 +355,12 @@ std::unique_ptr<ArchiveSource> ArchiveSource::read(const std::string& file, arch
                         archive_entry_filetype(entry) == AE_IFDIR);
         if (!node) continue;
         source->take_header(*node, entry);
-        if (hashing.asked() && source->seen_[*node].kind == EntryKind::File && !archive_entry_hardlink(entry))
-            if (const std::optional<ContentHash> hash = hash_data(file, a, hashing, block))
+        const Seen& seen = source->seen_[*node];
+        if (hashing.asked() && seen.kind == EntryKind::File && !archive_entry_hardlink(entry)) {
+            const std::int64_t size = (seen.known & kSize) ? seen.size : -1;
+            if (const std::optional<ContentHash> hash = hash_data(file, a, size, hashing))
                 source->hashes_.emplace_back(*node, *hash);
+        }
     }
     builder.finish();
     return source;

@@ -456,10 +456,45 @@ EntryKind kind_of(TSK_FS_NAME_TYPE_ENUM type) {
     }
 }
 
+// An ext inode's modification time as the kernel reads it: its 32 bits signed, and the two bits of epoch its
+// extra fields add past 2038. The library reads the 32 bits without their sign, so a date before 1970 would
+// come out after 2038: only such a time has its inode read again, for its epoch. Nothing when the inode
+// cannot be found or read.
+std::optional<std::int64_t> ext_seconds(TSK_FS_INFO* fs, TSK_INUM_T inum) {
+    const auto sb = read_fs(fs, 1024, 1024);
+    if (!sb || inum == 0) return std::nullopt;
+    const unsigned char* s = sb->data();
+    constexpr std::uint32_t kMetaBg = 0x10, k64Bit = 0x80;
+    const std::uint64_t incompat = le32(s + 0x60);
+    const std::uint64_t per_group = le32(s + 0x28), first_data_block = le32(s + 0x14),
+                        log_block = le32(s + 0x18);
+    const std::uint64_t inode_size = le32(s + 0x4C) >= 1 ? le16(s + 0x58) : 128;
+    const std::uint64_t desc_size = (incompat & k64Bit) ? le16(s + 0xFE) : 32;
+    // The descriptors of a file system of meta groups lie apart: the library's own reading stands there.
+    if ((incompat & kMetaBg) || per_group == 0 || log_block > 6 || desc_size < 32 || inode_size < 128)
+        return std::nullopt;
+    const std::uint64_t block = std::uint64_t{1024} << log_block;
+    const std::uint64_t group = (inum - 1) / per_group, index = (inum - 1) % per_group;
+    const auto desc =
+        read_fs(fs, static_cast<TSK_OFF_T>((first_data_block + 1) * block + group * desc_size), desc_size);
+    if (!desc) return std::nullopt;
+    std::uint64_t table = le32(desc->data() + 0x08);
+    if (desc_size >= 64) table |= le32(desc->data() + 0x28) << 32;
+    const auto inode = read_fs(fs, static_cast<TSK_OFF_T>(table * block + index * inode_size),
+                               static_cast<std::size_t>(std::min<std::uint64_t>(inode_size, 256)));
+    if (!inode) return std::nullopt;
+    const unsigned char* i = inode->data();
+    auto seconds = static_cast<std::int64_t>(static_cast<std::int32_t>(le32(i + 0x10)));
+    // The extra fields hold the epoch when they reach as far as the modification time's.
+    if (inode_size > 128 && le16(i + 0x80) >= 0x0C)
+        seconds += static_cast<std::int64_t>(le32(i + 0x88) & 3) << 32;
+    return seconds;
+}
+
 // What the entry's record tells: its kind, its size (a file's or a link's), its modification time and a
 // link's text. A FAT entry with no date keeps the date 0, which is no date; elsewhere 0 is 1970's first
 // second.
-Figures figures_of(const TSK_FS_INFO& fs, const TSK_FS_NAME& n, const TSK_FS_META* meta, bool folder) {
+Figures figures_of(TSK_FS_INFO& fs, const TSK_FS_NAME& n, const TSK_FS_META* meta, bool folder) {
     Figures f;
     f.kind = folder ? EntryKind::Folder : kind_of(n.type);
     if (!meta) return f;
@@ -468,9 +503,11 @@ Figures figures_of(const TSK_FS_INFO& fs, const TSK_FS_NAME& n, const TSK_FS_MET
     if ((kind == EntryKind::Folder) != folder) return f;
     if (!folder) f.kind = kind;
     if (kind == EntryKind::File || kind == EntryKind::Link) f.size = static_cast<std::int64_t>(meta->size);
+    std::int64_t seconds = static_cast<std::int64_t>(meta->mtime);
+    if (TSK_FS_TYPE_ISEXT(fs.ftype) && seconds >= (std::int64_t{1} << 31))
+        seconds = ext_seconds(&fs, meta->addr).value_or(seconds);
     if (!(TSK_FS_TYPE_ISFAT(fs.ftype) && meta->mtime == 0))
-        f.modified = Timestamp{static_cast<std::int64_t>(meta->mtime),
-                               std::min<std::uint32_t>(meta->mtime_nano, 999'999'999)};
+        f.modified = Timestamp{seconds, std::min<std::uint32_t>(meta->mtime_nano, 999'999'999)};
     if (kind == EntryKind::Link && meta->link) f.target = meta->link;
     return f;
 }
