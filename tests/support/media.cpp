@@ -58,6 +58,11 @@ const char* medium_name(MediumKind kind) {
 
 QString run_tool(const QString& program, const QStringList& args, const QString& folder,
                  const QByteArray& input) {
+    return QString::fromUtf8(run_tool_bytes(program, args, folder, input));
+}
+
+QByteArray run_tool_bytes(const QString& program, const QStringList& args, const QString& folder,
+                          const QByteArray& input) {
     const QString path = find_tool(program);
     if (path.isEmpty()) {
         ADD_FAILURE() << program.toStdString() << " is missing: scripts/install-deps installs it";
@@ -72,7 +77,7 @@ QString run_tool(const QString& program, const QStringList& args, const QString&
     if (!input.isEmpty()) p.write(input);
     p.closeWriteChannel();
     const bool ended = p.waitForFinished(300000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QByteArray out = p.readAllStandardOutput();
     if (!ended || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         ADD_FAILURE() << program.toStdString() << ' ' << args.join(u' ').toStdString()
                       << " failed: " << p.readAllStandardError().toStdString();

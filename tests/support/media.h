@@ -17,6 +17,9 @@ const char* medium_name(MediumKind kind);
 // standard input.
 QString run_tool(const QString& program, const QStringList& args, const QString& folder = {},
                  const QByteArray& input = {});
+// The same, its standard output as the bytes it wrote: names that are not UTF-8 pass whole.
+QByteArray run_tool_bytes(const QString& program, const QStringList& args, const QString& folder = {},
+                          const QByteArray& input = {});
 
 // Makes a medium of `kind` in `out` (a file path) holding the files and folders under `tree`.
 void make_medium(MediumKind kind, const QString& tree, const QString& out);
