@@ -514,10 +514,10 @@ Figures figures_of(TSK_FS_INFO& fs, const TSK_FS_NAME& n, const TSK_FS_META* met
 
 // The content hash of a file, read through the library; nothing when it cannot be read to its end, or the
 // reading was stopped.
-std::optional<ContentHash> hash_file(TSK_FS_FILE* file, const Hashing& hashing) {
+std::optional<ContentHash> hash_file(TSK_FS_FILE* file, const Hashing& hashing, std::vector<char>& block) {
     if (!file || !file->meta) return std::nullopt;
     constexpr std::size_t kBlock = 1 << 18;
-    std::vector<char> block(kBlock);
+    block.resize(kBlock);
     ContentHasher hasher;
     const TSK_OFF_T size = file->meta->size;
     for (TSK_OFF_T at = 0; at < size;) {
@@ -650,7 +650,7 @@ void ImageSource::list(std::uint64_t key, Listing& out) {
         Figures figures = figures_of(*fs, *n, meta, folder);
         if (!folder) {
             if (figures.kind == EntryKind::File && hashing_.asked() && figures.size)
-                figures.hash = hash_file(file.get(), hashing_);
+                figures.hash = hash_file(file.get(), hashing_, block_);
             out.add(name, false, 0, figures);
             continue;
         }

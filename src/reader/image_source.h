@@ -47,6 +47,7 @@ private:
     std::string file_;
     std::unique_ptr<Handles> h_;
     Hashing hashing_;
+    std::vector<char> block_; // the files' bytes as they are read for their hashes
 };
 
 } // namespace ktb

@@ -73,14 +73,15 @@ bool read_link(int dir, const char* name, std::string& out) {
 
 // The content hash of the file `name` in the folder `dir`, never through a link; nothing when it cannot be
 // read to its end, or the reading was stopped.
-std::optional<ContentHash> hash_file(int dir, const char* name, const Hashing& hashing) {
+std::optional<ContentHash> hash_file(int dir, const char* name, const Hashing& hashing,
+                                     DescriptorHasher& hasher) {
     // Not blocking on a file that became a pipe since it was listed.
     const Fd fd(::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    return hash_descriptor(fd.get(), *hashing.stop, hashing.read);
+    return hasher.hash(fd.get(), *hashing.stop, hashing.read);
 }
 
 } // namespace
@@ -179,7 +180,7 @@ private:
         if ((kind == EntryKind::File || kind == EntryKind::Link) && (stx.stx_mask & STATX_SIZE))
             f.size = static_cast<std::int64_t>(stx.stx_size);
         if (kind == EntryKind::File && hashing_.asked() && !hashing_.stop->load(std::memory_order_relaxed))
-            f.hash = hash_file(dir, name, hashing_);
+            f.hash = hash_file(dir, name, hashing_, hasher_);
         return f;
     }
 
@@ -208,6 +209,7 @@ private:
     }
 
     Hashing hashing_;
+    DescriptorHasher hasher_;
     std::vector<Node> nodes_;
     std::optional<Fd> root_fd_;
     unsigned long long device_ = 0;
