@@ -5,6 +5,7 @@
 #include "cli.h"
 #include "entries.h"
 #include "findall.h"
+#include "hashing.h"
 #include "memory.h"
 #include "scan.h"
 #include "verify.h"
@@ -166,6 +167,8 @@ int run_child(const Shape& shape, const std::string& dir) {
 
 int main(int argc, char** argv) {
     try {
+        if (argc == 4 && std::string_view(argv[1]) == "--scan")
+            return ktb::bench::scan_with_ktb(argv[2], argv[3]);
         if (argc == 4 && std::string_view(argv[1]) == "--measure") {
             const auto shape = shape_of(argv[2]);
             return shape ? measure(*shape, argv[3]) : 2;
@@ -180,8 +183,8 @@ int main(int argc, char** argv) {
             std::printf("(%c) %s in %.1f s\n", shape.tag, made ? "generated" : "checked and reused",
                         watch.seconds());
         }
-        // Names on the command line (catalogues, settings, listing, scan, images, entries, verify, ktb,
-        // findall) run those parts alone.
+        // Names on the command line (catalogues, settings, listing, scan, images, hashing, entries, verify,
+        // ktb, findall) run those parts alone.
         const std::vector<std::string_view> only(argv + 1, argv + argc);
         const auto wanted = [&](std::string_view part) {
             return only.empty() || std::find(only.begin(), only.end(), part) != only.end();
@@ -194,6 +197,7 @@ int main(int argc, char** argv) {
         if (wanted("listing")) failed |= ktb::bench::measure_listing(dir, kShapes[0]);
         if (wanted("scan")) failed |= ktb::bench::bench_scan(dir);
         if (wanted("images")) failed |= ktb::bench::bench_images(dir);
+        if (wanted("hashing")) failed |= ktb::bench::bench_hashing(dir);
         if (wanted("entries")) failed |= ktb::bench::bench_entries(dir);
         if (wanted("verify")) failed |= ktb::bench::measure_verify(dir, kShapes[0]);
         if (wanted("ktb")) failed |= ktb::bench::measure_cli(dir, kShapes[0]);

@@ -4,7 +4,6 @@
 #include "memory.h"
 #include "scan.h"
 
-#include "core/base/directory.h"
 #include "core/base/text_lines.h"
 #include "core/catalogue/catalogue.h"
 #include "core/scan/walk.h"
@@ -13,10 +12,17 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <deque>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
+#include <spawn.h>
+#include <string>
+#include <string_view>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 namespace ktb::bench {
 
@@ -26,37 +32,96 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The entries of the tree at `root` in the walk's order, each with the figures lstat gives, for as long as
-// the tree sources give none.
-Entries entries_of(const std::string& root) {
-    Entries out;
-    struct Folder {
-        std::string path;
-        std::uint32_t index;
+// A zip of `count` empty files in a hundred folders, written as a stream of headers and its directory: the
+// largest medium a person catalogues, made in a moment.
+void write_empty_zip(const std::string& file, int count) {
+    std::ofstream out(file, std::ios::binary);
+    std::string local, central;
+    const auto u16 = [](std::string& b, std::uint32_t v) {
+        b += static_cast<char>(v & 0xFF);
+        b += static_cast<char>((v >> 8) & 0xFF);
     };
-    std::deque<Folder> queue{{root, Entry::kInRoot}};
-    while (!queue.empty()) {
-        const Folder folder = queue.front();
-        queue.pop_front();
-        for (const DirEntry& d : read_directory(folder.path)) {
-            const std::string path = folder.path + (folder.path.ends_with('/') ? "" : "/") + d.name;
-            struct stat st {};
-            Entry e;
-            e.name = d.name;
-            e.parent = folder.index;
-            if (::lstat(path.c_str(), &st) == 0) {
-                e.kind = S_ISDIR(st.st_mode)   ? EntryKind::Folder
-                         : S_ISREG(st.st_mode) ? EntryKind::File
-                         : S_ISLNK(st.st_mode) ? EntryKind::Link
-                                               : EntryKind::Other;
-                if (!S_ISDIR(st.st_mode)) e.size = st.st_size;
-                e.modified = Timestamp{st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
-            }
-            const std::uint32_t index = out.add(e);
-            if (d.directory) queue.push_back({path, index});
+    const auto u32 = [&](std::string& b, std::uint32_t v) {
+        u16(b, v & 0xFFFF);
+        u16(b, v >> 16);
+    };
+    std::uint64_t offset = 0;
+    char name[32];
+    for (int i = 0; i < count; ++i) {
+        const int n = std::snprintf(name, sizeof name, "d%02d/f%07d", i % 100, i);
+        const std::string_view nm(name, static_cast<std::size_t>(n));
+        std::string h;
+        u32(h, 0x04034b50);
+        for (const std::uint32_t v : {20u, 0u, 0u, 0u, 0x21u})
+            u16(h, v);
+        for (int k = 0; k < 3; ++k)
+            u32(h, 0);
+        u16(h, static_cast<std::uint32_t>(nm.size()));
+        u16(h, 0);
+        h += nm;
+        u32(central, 0x02014b50);
+        for (const std::uint32_t v : {20u, 20u, 0u, 0u, 0u, 0x21u})
+            u16(central, v);
+        for (int k = 0; k < 3; ++k)
+            u32(central, 0);
+        for (const std::uint32_t v : {static_cast<std::uint32_t>(nm.size()), 0u, 0u, 0u, 0u})
+            u16(central, v);
+        u32(central, 0);
+        u32(central, static_cast<std::uint32_t>(offset));
+        central += nm;
+        local += h;
+        offset += h.size();
+        if (local.size() > (1u << 20)) {
+            out << local;
+            local.clear();
         }
     }
-    return out;
+    out << local << central;
+    std::string end;
+    u32(end, 0x06054b50);
+    for (int k = 0; k < 2; ++k)
+        u16(end, 0);
+    u16(end, static_cast<std::uint32_t>(count & 0xFFFF));
+    u16(end, static_cast<std::uint32_t>(count & 0xFFFF));
+    u32(end, static_cast<std::uint32_t>(central.size()));
+    u32(end, static_cast<std::uint32_t>(offset));
+    u16(end, 0);
+    out << end;
+}
+
+// What a scan by ktb took.
+struct Scanned {
+    double seconds = 0;
+    long peak_kb = 0;
+    bool ok = false;
+};
+
+// Starts `args` with its standard output into `out` and waits for it; the peak of the child and of those it
+// waited for, in kilobytes, and whether it ended well.
+struct Ran {
+    long peak_kb = 0;
+    bool ok = false;
+};
+Ran run_program(std::vector<std::string> args, const std::string& out) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Ran ran;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        if (::wait4(pid, &status, 0, &usage) == pid) {
+            ran.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            ran.peak_kb = usage.ru_maxrss;
+        }
+    }
+    posix_spawn_file_actions_destroy(&files);
+    return ran;
 }
 
 // `copies` of `one` side by side, each in a folder of its own at the root, their lines as the walk makes
@@ -111,13 +176,22 @@ double store(const std::string& path, const ScannedMedium& scan, bool with_scan)
 
 } // namespace
 
+int scan_with_ktb(const std::string& catalogue, const std::string& medium) {
+    std::filesystem::remove(catalogue);
+    { const auto c = Catalogue::create(QString::fromStdString(catalogue)); }
+    const auto start = std::chrono::steady_clock::now();
+    const Ran ran = run_program({KTB_CLI, "scan", catalogue, "--new", medium}, "/dev/null");
+    std::printf("%.3f %ld\n", seconds_since(start), ran.peak_kb);
+    return ran.ok ? 0 : 1;
+}
+
 int bench_entries(const std::string& dir) {
     const std::string root = scan_tree(dir);
     const std::atomic<bool> stop{false};
     ScannedMedium tree;
     WalkResult walk = walk_contents(root, stop);
     tree.lines = std::move(walk.contents);
-    tree.entries = walk.entries.size() == walk.lines ? std::move(walk.entries) : entries_of(root);
+    tree.entries = std::move(walk.entries);
     tally(tree.medium, tree.entries);
     bool failed = tree.entries.size() != walk.lines;
 
@@ -175,6 +249,32 @@ int bench_entries(const std::string& dir) {
     std::filesystem::remove(bare);
     std::filesystem::remove(kept);
 
+    // A medium of a million entries scanned, walk and store, as ktb scans it.
+    constexpr int kMillion = 1'000'000;
+    const std::string zip = dir + "million.zip";
+    if (!std::ifstream(zip + ".done")) {
+        write_empty_zip(zip, kMillion);
+        std::ofstream(zip + ".done") << "made\n";
+    }
+    // Started from a small process of its own: a program started from this one, large by now, would count
+    // this one's peak as its own.
+    const std::string scanned_db = dir + "entries_million.db", told = dir + "entries_million.txt";
+    Scanned million;
+    if (run_program({"/proc/self/exe", "--scan", scanned_db, zip}, told).ok) {
+        std::ifstream in(told);
+        in >> million.seconds >> million.peak_kb;
+        million.ok = !in.fail();
+    }
+    std::filesystem::remove(told);
+    std::size_t million_entries = 0;
+    if (million.ok) {
+        const auto c = Catalogue::open(QString::fromStdString(scanned_db));
+        if (const auto back = c->scan_of(c->rows(ViewKind::FullOrdered).at(0).id))
+            million_entries = back->entries.size();
+    }
+    std::filesystem::remove(scanned_db);
+    failed |= million_entries != std::size_t{kMillion + 100};
+
     std::printf(
         "(entries) %.0f entries of the tree: %.1f bytes an entry beyond its name (goal 40), %.1f with "
         "hashes; stored with the record in %.3f s vs %.3f s for its lines alone = %.2fx\n",
@@ -183,6 +283,10 @@ int bench_entries(const std::string& dir) {
         "(entries) %zu entries: held in %ld MB, stored in %.2f s taking %ld MB more, process peak %ld MB "
         "(goal 300 for the whole scan); the view's ten largest files in %.2f s\n",
         big.entries.size(), held_kb / 1024, big_s, storing_kb / 1024, peak_kb / 1024, largest_s);
+    std::printf(
+        "(entries) a zip of %d entries scanned by ktb scan --new, walk and store: %.2f s, peak %ld MB of "
+        "ktb and its reader (goal 300)\n",
+        kMillion, million.seconds, million.peak_kb / 1024);
     if (failed) std::printf("    check failed: the entries were not stored and read back whole\n");
     return failed ? 1 : 0;
 }

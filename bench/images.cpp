@@ -1,7 +1,8 @@
-// The walk of a medium held in a file, read by the reader program in a process of its own: the benchmark's
-// tree made into an ext4 image and into a zip, each walked against the same tree walked as a folder, and the
-// zip also against `bsdtar -tf` listing it; and a zip shaped like a jar, whose entries give their sizes
-// after their data, against `bsdtar -tf`.
+// The walk of a medium held in a file, read by the reader program in a process of its own, each entry with
+// its figures: the benchmark's tree made into an ext4 image, walked against the same tree walked as a folder,
+// and into a zip, walked against `bsdtar -tvf` listing it with the same figures; and a zip shaped like a jar,
+// whose entries give their sizes after their data, against `bsdtar -tvf`.
+#include "busy.h"
 #include "memory.h"
 #include "scan.h"
 
@@ -21,10 +22,6 @@
 namespace ktb::bench {
 
 namespace {
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 bool make(const std::string& file, const std::string& command) {
     if (std::ifstream(file + ".done")) return true;
@@ -84,55 +81,67 @@ int bench_images(const std::string& dir) {
         std::printf("    check failed: the image or the zip could not be made (scripts/install-deps)\n");
         return 1;
     }
-    const std::string list = "bsdtar -t -f '" + zip + "' > /dev/null";
-    const std::string list_jar = "bsdtar -t -f '" + jar + "' > /dev/null";
+    // bsdtar -tv reads what the walk reads of each entry: its kind, size and date.
+    const std::string list = "bsdtar -t -v -f '" + zip + "' > /dev/null";
+    const std::string list_jar = "bsdtar -t -v -f '" + jar + "' > /dev/null";
     const std::atomic<bool> stop{false};
-    double folder_s = 1e9, image_s = 1e9, zip_s = 1e9, bsdtar_s = 1e9, jar_s = 1e9, bsdtar_jar_s = 1e9;
-    std::size_t folder_lines = 0, image_lines = 0, zip_lines = 0, jar_lines = 0;
+    std::size_t folder_lines = 0, image_lines = 0, zip_lines = 0, jar_lines = 0, image_sized = 0;
+    const auto sized = [](const WalkResult& r) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < r.entries.size(); ++i)
+            n += r.entries[i].kind == EntryKind::File && r.entries[i].size && r.entries[i].modified ? 1 : 0;
+        return n;
+    };
     // Each takes its best of three, the first run bringing the files into the cache.
-    for (int round = 0; round < 3; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        folder_lines = walk_contents(root, stop).lines;
-        folder_s = std::min(folder_s, seconds_since(start));
-        start = std::chrono::steady_clock::now();
-        const WalkResult i = walk_medium(image, stop);
-        image_s = std::min(image_s, seconds_since(start));
-        image_lines = i.lines;
-        failed |= i.failure.has_value();
-        start = std::chrono::steady_clock::now();
-        failed |= std::system(list.c_str()) != 0;
-        bsdtar_s = std::min(bsdtar_s, seconds_since(start));
-        std::ofstream("/proc/self/clear_refs") << "5";
-        start = std::chrono::steady_clock::now();
-        const WalkResult z = walk_medium(zip, stop);
-        zip_s = std::min(zip_s, seconds_since(start));
-        zip_lines = z.lines;
-        failed |= z.failure.has_value();
-    }
+    const IdleAndBusy image_t = idle_and_busy(
+        3,
+        [&] {
+            const WalkResult i = walk_medium(image, stop);
+            image_lines = i.lines;
+            image_sized = sized(i);
+            failed |= i.failure.has_value();
+        },
+        [&] { folder_lines = walk_contents(root, stop).lines; });
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const IdleAndBusy zip_t = idle_and_busy(
+        3,
+        [&] {
+            const WalkResult z = walk_medium(zip, stop);
+            zip_lines = z.lines;
+            failed |= z.failure.has_value() || sized(z) != std::size_t{100'000};
+        },
+        [&] { failed |= std::system(list.c_str()) != 0; });
     const long zip_peak_mb = status_kb("VmHWM") / 1024;
     // The largest child's peak so far: the reader's, the listings by bsdtar taking less.
     rusage children{};
     ::getrusage(RUSAGE_CHILDREN, &children);
-    for (int round = 0; round < 3; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        failed |= std::system(list_jar.c_str()) != 0;
-        bsdtar_jar_s = std::min(bsdtar_jar_s, seconds_since(start));
-        start = std::chrono::steady_clock::now();
-        const WalkResult j = walk_medium(jar, stop);
-        jar_s = std::min(jar_s, seconds_since(start));
-        jar_lines = j.lines;
-        failed |= j.failure.has_value();
+    const IdleAndBusy jar_t = idle_and_busy(
+        3,
+        [&] {
+            const WalkResult j = walk_medium(jar, stop);
+            jar_lines = j.lines;
+            failed |= j.failure.has_value();
+        },
+        [&] { failed |= std::system(list_jar.c_str()) != 0; });
+    std::printf(
+        "(images) ext4 image walk with each entry's figures %.3f s vs the folder's walk %.3f s = %.2fx; "
+        "another core busy: %.3f s vs %.3f s = %.2fx (goal 1.5x)\n",
+        image_t.idle.a, image_t.idle.b, image_t.idle.ratio(), image_t.busy.a, image_t.busy.b,
+        image_t.busy.ratio());
+    std::printf(
+        "(images) zip walk %.3f s vs bsdtar -tvf %.3f s = %.2fx; another core busy: %.3f s vs %.3f s = "
+        "%.2fx (goal 1.5x); peak during the zip's walk %ld MB here, %ld MB in the reader (goal 100)\n",
+        zip_t.idle.a, zip_t.idle.b, zip_t.idle.ratio(), zip_t.busy.a, zip_t.busy.b, zip_t.busy.ratio(),
+        zip_peak_mb, children.ru_maxrss / 1024);
+    std::printf(
+        "(images) jar-like zip of %d entries, sizes after their data: walk %.3f s vs bsdtar -tvf %.3f s = "
+        "%.2fx; another core busy: %.3f s vs %.3f s = %.2fx (goal 1.5x)\n",
+        kJarFiles, jar_t.idle.a, jar_t.idle.b, jar_t.idle.ratio(), jar_t.busy.a, jar_t.busy.b,
+        jar_t.busy.ratio());
+    if (image_sized != std::size_t{100'000}) {
+        std::printf("    check failed: %zu files of the image with a size and a date\n", image_sized);
+        failed = true;
     }
-    std::printf(
-        "(images) ext4 image walk %.3f s vs folder walk %.3f s = %.2fx (goal 1.5x); zip walk %.3f s vs "
-        "bsdtar -tf %.3f s = %.2fx (goal 1.5x); peak during the zip's walk %ld MB here, %ld MB in the reader "
-        "(goal 100)\n",
-        image_s, folder_s, folder_s > 0 ? image_s / folder_s : 0.0, zip_s, bsdtar_s,
-        bsdtar_s > 0 ? zip_s / bsdtar_s : 0.0, zip_peak_mb, children.ru_maxrss / 1024);
-    std::printf(
-        "(images) jar-like zip of %d entries, sizes after their data: walk %.3f s vs bsdtar -tf %.3f s = "
-        "%.2fx (goal 1.5x)\n",
-        kJarFiles, jar_s, bsdtar_jar_s, bsdtar_jar_s > 0 ? jar_s / bsdtar_jar_s : 0.0);
     // The jar's files, their folders, and org/ and org/example/ above them.
     if (jar_lines != std::size_t{kJarFiles} + kJarFolders + 2) {
         std::printf("    check failed: %zu lines from the jar-like zip\n", jar_lines);

@@ -1,6 +1,7 @@
 // The walk of a medium as a person waits for it: a tree the size of a well-filled disk, read into its
-// contents lines, against `find` reading the same tree.
+// contents lines with each entry's size and date, against `find` printing the same of the same tree.
 #include "scan.h"
+#include "busy.h"
 #include "memory.h"
 
 #include "core/scan/walk.h"
@@ -93,22 +94,22 @@ std::string scan_tree(const std::string& dir) {
 int bench_scan(const std::string& dir) {
     const std::string root = scan_tree(dir);
 
-    const std::string find = "find " + shell_quoted(root) + " > /dev/null";
+    const std::string find = "find " + shell_quoted(root) + " -printf '%s %T@ %p\\n' > /dev/null";
     const std::atomic<bool> stop{false};
-    double find_s = 1e9, walk_s = 1e9;
-    std::size_t lines = 0;
+    std::size_t lines = 0, sized = 0;
     bool failed = false;
     // Each takes its best of three, the first run bringing the tree into the cache for both.
-    for (int round = 0; round < 3; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        if (std::system(find.c_str()) != 0) failed = true;
-        find_s = std::min(find_s, seconds_since(start));
-        start = std::chrono::steady_clock::now();
-        const WalkResult r = walk_contents(root, stop);
-        walk_s = std::min(walk_s, seconds_since(start));
-        lines = r.lines;
-        failed |= r.failure.has_value();
-    }
+    const IdleAndBusy t = idle_and_busy(
+        3,
+        [&] {
+            const WalkResult r = walk_contents(root, stop);
+            lines = r.lines;
+            sized = 0;
+            for (std::size_t i = 0; i < r.entries.size(); ++i)
+                sized += r.entries[i].size && r.entries[i].modified ? 1 : 0;
+            failed |= r.failure.has_value();
+        },
+        [&] { failed |= std::system(find.c_str()) != 0; });
 
     // What the walk's lines hold on the heap once it has ended, and the process's peak since before it.
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -118,13 +119,16 @@ int bench_scan(const std::string& dir) {
     const long peak_kb = status_kb("VmHWM");
     const std::size_t expected = kFiles + kFolders;
 
-    std::printf("(scan) %d files in %d folders: walk %.3f s vs find %.3f s = %.2fx (goal 1.5x), "
-                "%zu lines held in %.1f MB (goal 100), process peak %ld MB\n",
-                kFiles, kFolders, walk_s, find_s, find_s > 0 ? walk_s / find_s : 0.0, kept.lines, held_mb,
-                peak_kb / 1024);
+    std::printf(
+        "(scan) %d files in %d folders, with sizes and dates: walk %.3f s vs find -printf '%%s %%T@ %%p' "
+        "%.3f s = %.2fx; another core busy: %.3f s vs %.3f s = %.2fx (goal 1.5x); %zu lines and their "
+        "entries held in %.1f MB (goal 100), process peak %ld MB\n",
+        kFiles, kFolders, t.idle.a, t.idle.b, t.idle.ratio(), t.busy.a, t.busy.b, t.busy.ratio(), kept.lines,
+        held_mb, peak_kb / 1024);
     if (failed) std::printf("    check failed: the walk or find could not read the tree\n");
-    if (lines != expected || kept.lines != expected) {
-        std::printf("    check failed: %zu lines, expected %zu\n", kept.lines, expected);
+    if (lines != expected || kept.lines != expected || sized != std::size_t{kFiles}) {
+        std::printf("    check failed: %zu lines, expected %zu; %zu with a size and a date, expected %d\n",
+                    kept.lines, expected, sized, kFiles);
         failed = true;
     }
     return failed ? 1 : 0;

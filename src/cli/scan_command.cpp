@@ -10,6 +10,7 @@
 #include "core/catalogue/engine_error.h"
 #include "core/scan/medium.h"
 #include "core/scan/medium_record.h"
+#include "core/scan/missing_figures.h"
 #include "core/scan/walk.h"
 #include "core/settings/cfg_file.h"
 #include "core/settings/cfg_location.h"
@@ -58,17 +59,33 @@ Units units_for(const Invocation& inv, const Context& cx, const QString& catalog
     return u;
 }
 
-// The walk's progress on the terminal, when the standard error is one: the lines gathered and the folder
-// being read, on one line written over and over, a few times a second.
+// The walk's progress on the terminal, when the standard error is one: the lines gathered, the bytes read for
+// the hashes when they are taken, and the folder being read, on one line written over and over, a few times a
+// second.
 class TerminalProgress {
 public:
     explicit TerminalProgress(Language lng)
-        : shown_(::isatty(STDERR_FILENO) == 1), lines_text_(caption_in(kScanLinesCaption, lng)) {}
+        : shown_(::isatty(STDERR_FILENO) == 1), lines_text_(caption_in(kScanLinesCaption, lng)),
+          bytes_text_(caption_in(kScanBytesCaption, lng)) {}
     ~TerminalProgress() { clear(); }
     TerminalProgress(const TerminalProgress&) = delete;
     TerminalProgress& operator=(const TerminalProgress&) = delete;
 
     void folder(std::size_t lines, std::string_view folder) {
+        lines_ = lines;
+        folder_.assign(folder);
+        show();
+    }
+    void hashed(std::uint64_t bytes) {
+        hashed_ += bytes;
+        show();
+    }
+    void clear() {
+        if (std::exchange(written_, false)) put("\r\x1b[K");
+    }
+
+private:
+    void show() {
         if (!shown_) return;
         const auto now = std::chrono::steady_clock::now();
         if (written_ && now - last_ < std::chrono::milliseconds(200)) return;
@@ -76,7 +93,7 @@ public:
         written_ = true;
         // The end of a long path, from the start of a character.
         constexpr std::size_t kTail = 60;
-        std::string where(folder);
+        std::string where(folder_);
         if (where.size() > kTail) {
             std::size_t from = where.size() - kTail;
             while (from < where.size() && (static_cast<unsigned char>(where[from]) & 0xC0) == 0x80)
@@ -84,17 +101,14 @@ public:
             where.replace(0, from, "...");
         }
         std::string text(1, '\r');
-        text.append(lines_text_).append(std::to_string(lines)).append("  ");
+        text.append(lines_text_).append(std::to_string(lines_)).append("  ");
+        if (hashed_ > 0) text.append(bytes_text_).append(std::to_string(hashed_)).append("  ");
         // The folder's name comes from the medium: its own control characters are shown, not obeyed.
         append_shown(text, where, Keep::Nothing);
         text.append("\x1b[K");
         put(text);
     }
-    void clear() {
-        if (std::exchange(written_, false)) put("\r\x1b[K");
-    }
 
-private:
     void put(const std::string& text) {
         try {
             write_all(STDERR_FILENO, QString(), text);
@@ -105,6 +119,10 @@ private:
 
     bool shown_;
     const char* lines_text_;
+    const char* bytes_text_;
+    std::size_t lines_ = 0;
+    std::string folder_;
+    std::uint64_t hashed_ = 0;
     bool written_ = false;
     std::chrono::steady_clock::time_point last_;
 };
@@ -160,9 +178,13 @@ int run_scan(const Invocation& inv, Context& cx) {
             WalkResult walk;
             {
                 TerminalProgress progress(cx.lng);
-                walk = walk_medium(*path, watch.flag(), [&](std::size_t lines, std::string_view folder) {
-                    progress.folder(lines, folder);
-                });
+                WalkOptions options;
+                options.hash = inv.has("--hash");
+                options.hashed = [&](std::uint64_t bytes) { progress.hashed(bytes); };
+                walk = walk_medium(
+                    *path, watch.flag(),
+                    [&](std::size_t lines, std::string_view folder) { progress.folder(lines, folder); },
+                    options);
             }
             if (walk.stopped || interrupted()) end_interrupted();
             if (walk.failure) throw_walk_failure(*walk.failure);
@@ -176,13 +198,21 @@ int run_scan(const Invocation& inv, Context& cx) {
             ScannedMedium scan;
             gather_walk(scan, walk);
             scan.lines = std::move(walk.contents);
+            // The entries whose figures could not be read are counted, the first few named.
+            if (const MissingFigures missing = missing_figures(scan.entries, scan.medium.hashed);
+                missing.any())
+                print_error(missing_figures_text(missing, cx.lng));
             if (interrupted()) end_interrupted();
             std::int64_t number = 0;
             if (add) {
-                // The folder's or the file's own name, also when the path is "." or ends in "..".
-                const QString folder =
-                    QFileInfo(QDir::cleanPath(QFileInfo(root).absoluteFilePath())).fileName();
-                number = add_scanned(*catalogue, folder, fields, &scan);
+                // The medium's label, else the folder's or the file's own name, also when the path is "." or
+                // ends in "..".
+                const std::string& label = scan.medium.label;
+                const QString name =
+                    !label.empty()
+                        ? QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()))
+                        : QFileInfo(QDir::cleanPath(QFileInfo(root).absoluteFilePath())).fileName();
+                number = add_scanned(*catalogue, name, fields, &scan);
             } else {
                 try {
                     store_scanned(*catalogue, id, original, fields, &scan);

@@ -143,14 +143,100 @@ std::string reason(archive* a) {
 
 constexpr std::size_t kBlock = 64 * 1024;
 
+constexpr std::uint8_t kSize = 1, kModified = 2;
+
+// The format as a person names it, and its compression: "zip", "tar+xz".
+std::string format_name(archive* a) {
+    std::string out;
+    switch (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_CPIO:
+        out = "cpio";
+        break;
+    case ARCHIVE_FORMAT_TAR:
+        out = "tar";
+        break;
+    case ARCHIVE_FORMAT_ISO9660:
+        out = "iso9660";
+        break;
+    case ARCHIVE_FORMAT_ZIP:
+        out = "zip";
+        break;
+    case ARCHIVE_FORMAT_AR:
+        out = "ar";
+        break;
+    case ARCHIVE_FORMAT_CAB:
+        out = "cab";
+        break;
+    case ARCHIVE_FORMAT_RAR:
+    case ARCHIVE_FORMAT_RAR_V5:
+        out = "rar";
+        break;
+    case ARCHIVE_FORMAT_7ZIP:
+        out = "7z";
+        break;
+    default:
+        if (const char* name = archive_format_name(a)) out = name;
+        break;
+    }
+    if (archive_filter_count(a) > 1 && archive_filter_code(a, 0) != ARCHIVE_FILTER_NONE)
+        if (const char* filter = archive_filter_name(a, 0)) out.append("+").append(filter);
+    return out;
+}
+
+// The content hash of the data of the entry whose header was read last, `size` bytes long when the header
+// says (-1 when it does not): the holes of a sparse entry, and its end past its last block, read as the zeros
+// a file has there. Nothing when the data cannot be read (an encrypted entry) or the reading was stopped. A
+// failure that leaves no way to the next header ends the reading.
+std::optional<ContentHash> hash_data(const std::string& file, archive* a, std::int64_t size,
+                                     const Hashing& hashing) {
+    static const std::vector<char> zeros(kBlock, 0);
+    ContentHasher hasher;
+    std::int64_t at = 0;
+    const auto read = [&](std::uint64_t bytes) {
+        if (hashing.read) hashing.read(bytes);
+    };
+    const auto zero_fill = [&](std::int64_t to) {
+        while (at < to) {
+            if (hashing.stop->load(std::memory_order_relaxed)) return false;
+            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(to - at, kBlock));
+            hasher.update(zeros.data(), n);
+            at += static_cast<std::int64_t>(n);
+            read(n);
+        }
+        return true;
+    };
+    for (;;) {
+        if (hashing.stop->load(std::memory_order_relaxed)) return std::nullopt;
+        const void* block = nullptr;
+        std::size_t got = 0;
+        la_int64_t offset = 0;
+        const int r = archive_read_data_block(a, &block, &got, &offset);
+        if (r == ARCHIVE_EOF) break;
+        if (r < ARCHIVE_WARN) {
+            if (r == ARCHIVE_FATAL)
+                throw SourceError(WalkFailure{file, 0, Msg::unreadable_medium, reason(a)});
+            return std::nullopt;
+        }
+        if (offset < at || !zero_fill(offset)) return std::nullopt;
+        hasher.update(block, got);
+        at += static_cast<std::int64_t>(got);
+        read(got);
+    }
+    if (size >= 0 && !zero_fill(size)) return std::nullopt;
+    return hasher.digest();
+}
 } // namespace
 
 // Gathers the names into the tree: one node per name, a folder once however often a path names it.
 class ArchiveSource::Builder {
 public:
-    explicit Builder(ArchiveSource& s) : s_(s) { s_.nodes_.push_back(Node{0, 0, 0, true}); }
+    explicit Builder(ArchiveSource& s) : s_(s) {
+        s_.nodes_.push_back(Node{0, 0, 0, true});
+        s_.seen_.push_back(Seen{0, 0, 0, EntryKind::Folder, 0});
+    }
 
-    void add(std::string_view path, bool folder) {
+    // The node `path` names, made if it is new; nothing for a path that names nothing.
+    std::optional<std::uint32_t> add(std::string_view path, bool folder) {
         if (!path.empty() && path.back() == '/') folder = true;
         std::uint32_t parent = 0;
         std::string_view pending;
@@ -164,19 +250,19 @@ public:
             if (!pending.empty()) parent = folder_node(parent, pending);
             pending = part;
         }
-        if (pending.empty()) return;
-        if (folder)
-            folder_node(parent, pending);
-        else
-            push(parent, pending, false);
+        if (pending.empty()) return std::nullopt;
+        if (folder) return folder_node(parent, pending);
+        return push(parent, pending, false);
     }
 
-    // Groups each folder's children, a file the archive holds twice once.
+    // Groups each folder's children, a file the archive holds twice once: the later, as an archiver that
+    // appends to an archive means it.
     void finish() {
         folders_ = {};
         auto& nodes = s_.nodes_;
         nodes.shrink_to_fit();
         s_.names_.shrink_to_fit();
+        s_.seen_.shrink_to_fit();
         const std::size_t n = nodes.size();
         {
             // A node's path is its parent's, a separator and its name; parents come before their children.
@@ -205,7 +291,8 @@ public:
             const auto from = grouped.begin() + count[p], to = grouped.begin() + count[p + 1];
             std::sort(from, to, [&](std::uint32_t a, std::uint32_t b) {
                 if (nodes[a].folder != nodes[b].folder) return nodes[a].folder;
-                return s_.name(nodes[a]) < s_.name(nodes[b]);
+                const std::string_view na = s_.name(nodes[a]), nb = s_.name(nodes[b]);
+                return na != nb ? na < nb : a > b;
             });
             for (auto it = from; it != to; ++it)
                 if (s_.children_.size() == s_.first_[p] ||
@@ -233,6 +320,8 @@ private:
             throw SourceError(WalkFailure{s_.file_, 0, Msg::unreadable_medium, "too many names"});
         s_.nodes_.push_back(Node{parent, static_cast<std::uint32_t>(s_.names_.size()),
                                  static_cast<std::uint32_t>(name.size()), folder});
+        // A folder only named by the paths below it has no figure of its own.
+        s_.seen_.push_back(Seen{0, 0, 0, folder ? EntryKind::Folder : EntryKind::File, 0});
         s_.names_.append(name);
         return static_cast<std::uint32_t>(s_.nodes_.size() - 1);
     }
@@ -242,8 +331,10 @@ private:
     std::string key_;
 };
 
-std::unique_ptr<ArchiveSource> ArchiveSource::read(const std::string& file, archive* a, const Alive& alive) {
+std::unique_ptr<ArchiveSource> ArchiveSource::read(const std::string& file, archive* a, const Alive& alive,
+                                                   const Hashing& hashing) {
     std::unique_ptr<ArchiveSource> source(new ArchiveSource(file));
+    source->hashed_ = hashing.asked();
     Builder builder(*source);
     archive_entry* entry = nullptr;
     for (bool first = true;; first = false) {
@@ -255,17 +346,94 @@ std::unique_ptr<ArchiveSource> ArchiveSource::read(const std::string& file, arch
         }
         if (r == ARCHIVE_RETRY) continue;
         if (r < ARCHIVE_WARN) throw SourceError(WalkFailure{file, 0, Msg::unreadable_medium, reason(a)});
+        if (first) source->format_ = format_name(a);
         const char* name = archive_entry_pathname(entry);
         if (!name) name = archive_entry_pathname_utf8(entry);
         // A name no character set gives still stands for its entry.
-        builder.add(name ? std::string_view(name) : std::string_view("\xEF\xBF\xBD"),
-                    archive_entry_filetype(entry) == AE_IFDIR);
+        const std::optional<std::uint32_t> node =
+            builder.add(name ? std::string_view(name) : std::string_view("\xEF\xBF\xBD"),
+                        archive_entry_filetype(entry) == AE_IFDIR);
+        if (!node) continue;
+        source->take_header(*node, entry);
+        const Seen& seen = source->seen_[*node];
+        if (hashing.asked() && seen.kind == EntryKind::File && !archive_entry_hardlink(entry)) {
+            const std::int64_t size = (seen.known & kSize) ? seen.size : -1;
+            if (const std::optional<ContentHash> hash = hash_data(file, a, size, hashing))
+                source->hashes_.emplace_back(*node, *hash);
+        }
     }
     builder.finish();
     return source;
 }
 
-std::unique_ptr<ArchiveSource> ArchiveSource::open(const std::string& file, const Alive& alive) {
+void ArchiveSource::take_header(std::uint32_t node, archive_entry* entry) {
+    Seen& seen = seen_[node];
+    seen.known = 0;
+    if (!nodes_[node].folder) {
+        switch (archive_entry_filetype(entry)) {
+        case AE_IFREG:
+            seen.kind = EntryKind::File;
+            break;
+        case AE_IFLNK:
+            seen.kind = EntryKind::Link;
+            break;
+        default:
+            // A hard link is a file whose data another entry holds.
+            seen.kind = archive_entry_hardlink(entry) ? EntryKind::File : EntryKind::Other;
+            break;
+        }
+    }
+    if (archive_entry_mtime_is_set(entry)) {
+        seen.seconds = archive_entry_mtime(entry);
+        seen.nanoseconds =
+            static_cast<std::uint32_t>(std::clamp<long>(archive_entry_mtime_nsec(entry), 0, 999'999'999));
+        seen.known |= kModified;
+    }
+    if (seen.kind == EntryKind::Link) {
+        const char* target = archive_entry_symlink(entry);
+        if (!target) target = archive_entry_symlink_utf8(entry);
+        if (target && *target) {
+            // A link's own size is its text's.
+            seen.size = static_cast<std::int64_t>(std::strlen(target));
+            seen.known |= kSize;
+            targets_.emplace_back(node, target);
+        }
+    } else if (seen.kind == EntryKind::File && !archive_entry_hardlink(entry) &&
+               archive_entry_size_is_set(entry)) {
+        seen.size = archive_entry_size(entry);
+        seen.known |= kSize;
+    }
+}
+
+Figures ArchiveSource::figures(std::uint32_t node) const {
+    const Seen& seen = seen_[node];
+    Figures f;
+    f.kind = seen.kind;
+    if (seen.known & kSize) f.size = seen.size;
+    if (seen.known & kModified) f.modified = Timestamp{seen.seconds, seen.nanoseconds};
+    const auto by_node = [](const auto& item, std::uint32_t n) { return item.first < n; };
+    if (seen.kind == EntryKind::Link) {
+        const auto t = std::lower_bound(targets_.begin(), targets_.end(), node, by_node);
+        if (t != targets_.end() && t->first == node) f.target = t->second;
+    }
+    if (seen.kind == EntryKind::File) {
+        const auto h = std::lower_bound(hashes_.begin(), hashes_.end(), node, by_node);
+        if (h != hashes_.end() && h->first == node) f.hash = h->second;
+    }
+    return f;
+}
+
+Medium ArchiveSource::medium() const {
+    Medium m;
+    m.kind = MediumKind::Archive;
+    m.source = file_;
+    m.filesystem = format_;
+    m.hashed = hashed_;
+    return m;
+}
+
+std::unique_ptr<ArchiveSource> ArchiveSource::open(const std::string& file, const Alive& alive,
+                                                   const Hashing& hashing) {
     const Utf8Names utf8;
     const bool streamed_zip = zip_of_streamed_entries(file);
     ArchiveHandle a = reader(streamed_zip);
@@ -275,10 +443,10 @@ std::unique_ptr<ArchiveSource> ArchiveSource::open(const std::string& file, cons
             throw SourceError(WalkFailure{file, error, Msg::unreadable_medium, {}});
         a = reader(!streamed_zip);
         if (archive_read_open_filename(a.get(), file.c_str(), kBlock) != ARCHIVE_OK) return nullptr;
-        return read(file, a.get(), alive);
+        return read(file, a.get(), alive, hashing);
     }
     try {
-        return read(file, a.get(), alive);
+        return read(file, a.get(), alive, hashing);
     } catch (const SourceError&) {
         // A zip whose entries cannot be followed one by one (an encrypted one, whose data cannot be passed
         // over unread) may still be read from its central directory.
@@ -286,7 +454,7 @@ std::unique_ptr<ArchiveSource> ArchiveSource::open(const std::string& file, cons
         ArchiveHandle again = reader(true);
         if (archive_read_open_filename(again.get(), file.c_str(), kBlock) != ARCHIVE_OK) throw;
         try {
-            return read(file, again.get(), alive);
+            return read(file, again.get(), alive, hashing);
         } catch (const SourceError&) {
         }
         throw;
@@ -309,7 +477,7 @@ bool ArchiveSource::probe(const std::string& file) {
 void ArchiveSource::list(std::uint64_t key, Listing& out) {
     for (std::uint32_t i = first_[key]; i < first_[key + 1]; ++i) {
         const Node& n = nodes_[children_[i]];
-        out.add(name(n), n.folder, children_[i]);
+        out.add(name(n), n.folder, children_[i], figures(children_[i]));
     }
 }
 

@@ -15,13 +15,14 @@ namespace {
 
 } // namespace
 
-MediumFile open_medium_file(const std::string& file, const Alive& alive) {
+MediumFile open_medium_file(const std::string& file, const Alive& alive, const Hashing& hashing) {
     MediumFile out;
-    if (std::unique_ptr<ImageSource> image = ImageSource::open(file, out.unread)) {
+    if (std::unique_ptr<ImageSource> image = ImageSource::open(file, out.unread, hashing)) {
         // The disc's names as Rock Ridge and Joliet give them, which libarchive reads; the disc's own
         // reading where it cannot.
         if (image->iso9660()) try {
-                if (std::unique_ptr<ArchiveSource> disc = ArchiveSource::open(file, alive)) {
+                if (std::unique_ptr<ArchiveSource> disc = ArchiveSource::open(file, alive, hashing)) {
+                    out.medium = image->medium();
                     out.source = std::move(disc);
                     return out;
                 }
@@ -30,7 +31,7 @@ MediumFile open_medium_file(const std::string& file, const Alive& alive) {
         out.source = std::move(image);
         return out;
     }
-    if (std::unique_ptr<ArchiveSource> archive = ArchiveSource::open(file, alive)) {
+    if (std::unique_ptr<ArchiveSource> archive = ArchiveSource::open(file, alive, hashing)) {
         out.source = std::move(archive);
         out.unread.clear();
         return out;

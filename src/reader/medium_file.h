@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,16 @@ namespace ktb {
 struct MediumFile {
     std::unique_ptr<TreeSource> source;
     std::vector<WalkFailure> unread; // the parts of the medium that cannot be read, the rest being read
+    // The medium as the file tells of it, where its names are read otherwise (a disc's, by libarchive).
+    std::optional<Medium> medium;
 };
 
 // Told now and then while a file is read.
 using Alive = std::function<void()>;
 
-// Opens `file` to walk it. Throws SourceError for a file that is neither an image nor an archive Kartabel
-// reads, or that it cannot read.
-MediumFile open_medium_file(const std::string& file, const Alive& alive);
+// Opens `file` to walk it, with `hashing` each file read for its hash. Throws SourceError for a file that is
+// neither an image nor an archive Kartabel reads, or that it cannot read.
+MediumFile open_medium_file(const std::string& file, const Alive& alive, const Hashing& hashing = {});
 
 // Throws the SourceError of a file that is neither an image nor an archive Kartabel reads; reads no more of
 // an archive than its first entry.

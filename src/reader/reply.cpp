@@ -20,8 +20,8 @@ Reply::~Reply() {
     flush();
 }
 
-void Reply::entry(std::string_view line) {
-    stream::put_entry(out_, line);
+void Reply::entry(std::string_view line, const Entry& entry) {
+    stream::put_entry(out_, line, entry);
     ++entries_;
     if (out_.size() >= kBlock) flush();
 }
@@ -31,12 +31,13 @@ void Reply::record(const stream::RecordWriter& record) {
     if (out_.size() >= kBlock) flush();
 }
 
-void Reply::progress(std::size_t lines, std::string_view folder) {
+void Reply::progress(std::size_t lines, std::string_view folder, std::optional<std::uint64_t> hashed) {
     const auto now = std::chrono::steady_clock::now();
     if (now - last_progress_ < kProgressEvery) return;
     last_progress_ = now;
     stream::RecordWriter r(stream::Record::Progress);
     r.number(stream::Field::Lines, static_cast<std::int64_t>(lines)).text(stream::Field::Folder, folder);
+    if (hashed) r.number(stream::Field::Bytes, static_cast<std::int64_t>(*hashed));
     stream::put_record(out_, r);
     flush();
 }

@@ -5,6 +5,7 @@
 #include "core/scan/reader_stream.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,13 +18,14 @@ public:
     Reply(const Reply&) = delete;
     Reply& operator=(const Reply&) = delete;
 
-    void entry(std::string_view line);
+    // One line of the walk and its entry.
+    void entry(std::string_view line, const Entry& entry);
     // The entries sent so far.
     std::size_t entries() const { return entries_; }
     void record(const stream::RecordWriter& record);
     // A progress record, unless one went a moment ago: the parent's watch on the reader and the person's
-    // view of the walk need no more.
-    void progress(std::size_t lines, std::string_view folder);
+    // view of the walk need no more. `hashed` is the bytes read so far for the hashes, when they are read.
+    void progress(std::size_t lines, std::string_view folder, std::optional<std::uint64_t> hashed = {});
     void flush();
 
 private:

@@ -41,7 +41,9 @@ protected:
     QString catalogue = dir.file(QStringLiteral("disks.db"));
 };
 
-TEST_F(ScanImages, NewCataloguesABoxOfImagesAndArchivesOneRecordEachNamedByItsFile) {
+// Each record is named by its medium's label, which make_medium gives the FAT image and the disc; the zip has
+// none and is named by its file.
+TEST_F(ScanImages, NewCataloguesABoxOfImagesAndArchivesOneRecordEachNamedByItsLabelElseItsFile) {
     const QString floppy = dir.file(QStringLiteral("floppy.img")),
                   backup = dir.file(QStringLiteral("backup.zip")),
                   notes = dir.file(QStringLiteral("notes.txt")), disc = dir.file(QStringLiteral("disc.iso"));
@@ -57,8 +59,8 @@ TEST_F(ScanImages, NewCataloguesABoxOfImagesAndArchivesOneRecordEachNamedByItsFi
     EXPECT_EQ(r.status, 2); // one of them could not be scanned
     EXPECT_EQ(r.out, ("13\t" + floppy + "\n14\t" + backup + "\n15\t" + disc + "\n").toUtf8());
     EXPECT_EQ(r.err, ("ktb: " + notes + ": not a disk image or archive that Kartabel reads\n").toUtf8());
-    RecordSpec image = rec(13, "floppy.img", {}, kLines), archive = rec(14, "backup.zip", {}, kLines),
-               iso = rec(15, "disc.iso", {}, kLines);
+    RecordSpec image = rec(13, "FLOPPY", {}, kLines), archive = rec(14, "backup.zip", {}, kLines),
+               iso = rec(15, "CDROM", {}, kLines);
     const VolumeSpace floppy_space = tool_space(MediumKind::Fat12, floppy);
     image.cap = floppy_space.total;
     image.dsp = floppy_space.free;

@@ -3,6 +3,7 @@
 #include "core/catalogue/sqlite.h"
 #include "support/cli_run.h"
 #include "support/fixtures.h"
+#include "support/media.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/statvfs.h>
@@ -67,6 +69,49 @@ TEST_F(Scan, FillsTheRecordFromTheFolderAsTheDialogDoes) {
     want.cap = (total_bytes(medium) + mib / 2) / mib;
     want.dsp = 0; // below the threshold
     EXPECT_EQ(stored_records(catalogue), (std::vector<RecordSpec>{want, rec(3, "Work")}));
+}
+
+// The rows of `ktb export --format csv --entries` for record `num`: each path and its hash.
+std::map<QString, QString> exported_hashes(const QString& catalogue, const QString& num) {
+    std::map<QString, QString> out;
+    const CliRun r = run_ktb({"export", catalogue, "--format", "csv", "--entries"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    for (const QString& line : QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u',');
+        if (f.size() >= 6 && f[0] == num) out[f[1]] = f[5];
+    }
+    return out;
+}
+
+// With --hash every file is read for its hash, as xxh128sum gives it; a file whose bytes cannot be read (an
+// entry of an encrypted zip) keeps its line, and the standard error counts and names it.
+TEST_F(Scan, HashesAreThoseOfXxh128sumAndTheFilesNotReadAreCounted) {
+    for (const char* f : {"README.TXT", "DATA/OLD/Y.DAT"}) {
+        QFile file(medium + QString::fromLatin1(f));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(100000, f[0]) + f);
+    }
+    const CliRun r = run_ktb(args({"scan", "{C}", "12", "{M}", "--hash"}));
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    std::map<QString, QString> expected;
+    for (const QString& line :
+         run_tool(QStringLiteral("sh"), {"-c", "find . -type f -exec xxh128sum {} +"}, medium)
+             .split(u'\n', Qt::SkipEmptyParts))
+        expected[line.mid(36)] = line.left(32);
+    for (const QString& folder : {QStringLiteral("DATA"), QStringLiteral("DATA/OLD")})
+        expected[folder] = QString();
+    EXPECT_EQ(exported_hashes(catalogue, QStringLiteral("12")), expected);
+
+    const QString secret = dir.file(QStringLiteral("secret.zip"));
+    run_tool(QStringLiteral("7zz"), {"a", "-tzip", "-pSECRET", "-bd", "-bso0", secret, "README.TXT"}, medium);
+    const CliRun z = run_ktb(args({"scan", "{C}", "--new", secret, "--hash"}));
+    EXPECT_EQ(z.status, 0) << z.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(z.err),
+              QStringLiteral("ktb: Some figures could not be read: 0 entries without a "
+                             "size, 1 files without a hash; the first: README.TXT\n"));
+    EXPECT_EQ(exported_hashes(catalogue, QStringLiteral("13")),
+              (std::map<QString, QString>{{QStringLiteral("README.TXT"), QString()}}));
 }
 
 TEST_F(Scan, TheUnitAndThresholdComeFromTheCataloguesSettingsEntry) {

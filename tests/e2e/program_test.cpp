@@ -628,11 +628,13 @@ protected:
     // until the record holds `expected`.
     void scan_save_and_post(const QString& main, const QString& scan, const QString& box,
                             const QString& expected) {
-        // Scan follows the drive box in the tab order; Save comes once the scan has ended.
+        // Scan follows the drive box and the box of hashes in the tab order; Save comes once the scan has
+        // ended.
         Window dialog = client->find(scan);
         ASSERT_NE(dialog, 0u);
         client->focus(dialog);
         QThread::msleep(300);
+        client->key(XK_Tab);
         client->key(XK_Tab);
         client->key(XK_space);
         ASSERT_TRUE(keysUntil(

@@ -58,6 +58,11 @@ const char* medium_name(MediumKind kind) {
 
 QString run_tool(const QString& program, const QStringList& args, const QString& folder,
                  const QByteArray& input) {
+    return QString::fromUtf8(run_tool_bytes(program, args, folder, input));
+}
+
+QByteArray run_tool_bytes(const QString& program, const QStringList& args, const QString& folder,
+                          const QByteArray& input) {
     const QString path = find_tool(program);
     if (path.isEmpty()) {
         ADD_FAILURE() << program.toStdString() << " is missing: scripts/install-deps installs it";
@@ -72,7 +77,7 @@ QString run_tool(const QString& program, const QStringList& args, const QString&
     if (!input.isEmpty()) p.write(input);
     p.closeWriteChannel();
     const bool ended = p.waitForFinished(300000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QByteArray out = p.readAllStandardOutput();
     if (!ended || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         ADD_FAILURE() << program.toStdString() << ' ' << args.join(u' ').toStdString()
                       << " failed: " << p.readAllStandardError().toStdString();
@@ -135,18 +140,50 @@ VolumeSpace fat_space(const QString& image) {
     return {clusters.captured(1).toLongLong(), free.captured(1).remove(u' ').toLongLong()};
 }
 
+// What the kernel's statfs reports of a mounted ext4 file system, from the layout dumpe2fs lists group by
+// group: its blocks but those of its own structures (the superblock and its copies, the group descriptors
+// and the room kept for more, two bitmaps and an inode table in every group, the journal, the blocks before
+// the first), and the free blocks but those reserved and the 2 % (at most 4096) the kernel keeps aside for
+// its own allocations on a file system of extents.
+VolumeSpace ext_space(const QString& image) {
+    const QString info = run_tool(QStringLiteral("dumpe2fs"), {image});
+    const qint64 block = reported_number(info, QStringLiteral("Block size:"));
+    const qint64 blocks = reported_number(info, QStringLiteral("Block count:"));
+    qint64 overhead = reported_number(info, QStringLiteral("First block:"));
+    if (info.contains(QStringLiteral("Total journal blocks:")))
+        overhead += reported_number(info, QStringLiteral("Total journal blocks:"));
+    const qint64 inode_table = reported_number(info, QStringLiteral("Inode blocks per group:"));
+    overhead += (inode_table + 2) * info.count(QRegularExpression(QStringLiteral("(?m)^Group [0-9]+:")));
+    overhead += info.count(QRegularExpression(QStringLiteral("superblock at [0-9]+")));
+    for (const QString& what :
+         {QStringLiteral("Group descriptors at"), QStringLiteral("Reserved GDT blocks at")}) {
+        QRegularExpressionMatchIterator it =
+            QRegularExpression(what + QStringLiteral(" ([0-9]+)-([0-9]+)")).globalMatch(info);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            overhead += m.captured(2).toLongLong() - m.captured(1).toLongLong() + 1;
+        }
+    }
+    if (info.contains(QStringLiteral("Overhead clusters:"))) {
+        EXPECT_EQ(overhead, reported_number(info, QStringLiteral("Overhead clusters:")))
+            << "as mke2fs counts it";
+    }
+    const bool extents =
+        QRegularExpression(QStringLiteral("Filesystem features:.* extent")).match(info).hasMatch();
+    const qint64 kept = extents ? std::min<qint64>(blocks / 50, 4096) : 0;
+    const qint64 usable = reported_number(info, QStringLiteral("Free blocks:")) -
+                          reported_number(info, QStringLiteral("Reserved block count:")) - kept;
+    return {(blocks - overhead) * block, std::max<qint64>(usable, 0) * block};
+}
+
 // The capacity and free bytes that the file system's own tool reports for the image.
 VolumeSpace tool_space(MediumKind kind, const QString& image) {
     switch (kind) {
     case MediumKind::Fat12:
     case MediumKind::Fat32:
         return fat_space(image);
-    case MediumKind::Ext4: {
-        const QString info = run_tool(QStringLiteral("dumpe2fs"), {"-h", image});
-        const qint64 block = reported_number(info, QStringLiteral("Block size:"));
-        return {reported_number(info, QStringLiteral("Block count:")) * block,
-                reported_number(info, QStringLiteral("Free blocks:")) * block};
-    }
+    case MediumKind::Ext4:
+        return ext_space(image);
     case MediumKind::Iso:
         // A disc has no room left to write in.
         return {run_tool(QStringLiteral("isosize"), {image}).trimmed().toLongLong(), 0};

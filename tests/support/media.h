@@ -17,6 +17,9 @@ const char* medium_name(MediumKind kind);
 // standard input.
 QString run_tool(const QString& program, const QStringList& args, const QString& folder = {},
                  const QByteArray& input = {});
+// The same, its standard output as the bytes it wrote: names that are not UTF-8 pass whole.
+QByteArray run_tool_bytes(const QString& program, const QStringList& args, const QString& folder = {},
+                          const QByteArray& input = {});
 
 // Makes a medium of `kind` in `out` (a file path) holding the files and folders under `tree`.
 void make_medium(MediumKind kind, const QString& tree, const QString& out);
@@ -28,6 +31,8 @@ qint64 reported_number(const QString& report, const QString& label);
 VolumeSpace tool_space(MediumKind kind, const QString& image);
 // The same for a FAT file system, whatever its kind: its clusters, and those free.
 VolumeSpace fat_space(const QString& image);
+// The same for an ext4 file system: what the kernel's statfs reports once it is mounted (df's figures).
+VolumeSpace ext_space(const QString& image);
 
 // What the second partition of a disk holds.
 enum class SecondPartition { Ext4, Btrfs, Blank };

@@ -43,22 +43,28 @@ void ContentHasher::reset() {
     XXH3_128bits_reset(state_->xxh);
 }
 
-std::optional<Digest128> hash_descriptor(int fd, const std::atomic<bool>& stop, const HashProgress& progress,
-                                         int* error) {
-    std::vector<unsigned char> block(kBlock);
-    ContentHasher hasher;
+DescriptorHasher::DescriptorHasher() : block_(kBlock) {}
+
+std::optional<Digest128> DescriptorHasher::hash(int fd, const std::atomic<bool>& stop,
+                                                const HashProgress& progress, int* error) {
+    hasher_.reset();
     for (;;) {
         if (stop.load(std::memory_order_relaxed)) return std::nullopt;
-        const ssize_t n = ::read(fd, block.data(), block.size());
+        const ssize_t n = ::read(fd, block_.data(), block_.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             if (error) *error = errno;
             return std::nullopt;
         }
-        if (n == 0) return hasher.digest();
-        hasher.update(block.data(), static_cast<std::size_t>(n));
+        if (n == 0) return hasher_.digest();
+        hasher_.update(block_.data(), static_cast<std::size_t>(n));
         if (progress) progress(static_cast<std::uint64_t>(n));
     }
+}
+
+std::optional<Digest128> hash_descriptor(int fd, const std::atomic<bool>& stop, const HashProgress& progress,
+                                         int* error) {
+    return DescriptorHasher().hash(fd, stop, progress, error);
 }
 
 } // namespace ktb

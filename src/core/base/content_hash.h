@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ktb {
 
@@ -35,8 +36,23 @@ private:
 // Told the bytes read since the last call.
 using HashProgress = std::function<void(std::uint64_t bytes)>;
 
-// The hash of what the descriptor `fd` holds from its current offset to its end, read in large blocks; no
-// value when `stop` was set first, or when the file cannot be read to its end (its errno is in `error`).
+// Reads files for their hashes one after the other, through one block for all of them: a medium of many small
+// files costs no block of memory made anew for each.
+class DescriptorHasher {
+public:
+    DescriptorHasher();
+    // The hash of what the descriptor `fd` holds from its current offset to its end, read in large blocks;
+    // no value when `stop` was set first, or when the file cannot be read to its end (its errno is in
+    // `error`).
+    std::optional<Digest128> hash(int fd, const std::atomic<bool>& stop, const HashProgress& progress,
+                                  int* error = nullptr);
+
+private:
+    std::vector<unsigned char> block_;
+    ContentHasher hasher_;
+};
+
+// The same, for one file.
 std::optional<Digest128> hash_descriptor(int fd, const std::atomic<bool>& stop, const HashProgress& progress,
                                          int* error = nullptr);
 

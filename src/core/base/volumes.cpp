@@ -8,9 +8,15 @@
 #include <QStorageInfo>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
 #include <limits>
 #include <set>
+#include <sstream>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 
 namespace ktb {
 
@@ -40,7 +46,104 @@ bool removable_device(const QByteArray& device) {
     return false;
 }
 
+bool octal(char c) {
+    return c >= '0' && c <= '7';
+}
+
+// A field of the mount table, its blanks and backslashes written as octal escapes ("\040").
+std::string mount_field(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && s.size() - i >= 4 && octal(s[i + 1]) && octal(s[i + 2]) && octal(s[i + 3])) {
+            out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A link's name under /dev/disk, its blanks and other unsafe bytes written as "\x20".
+std::string disk_link_name(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && s.size() - i >= 4 && s[i + 1] == 'x' && hex_digit(s[i + 2]) >= 0 &&
+            hex_digit(s[i + 3]) >= 0) {
+            out += static_cast<char>(hex_digit(s[i + 2]) * 16 + hex_digit(s[i + 3]));
+            i += 3;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::string real_path(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    std::string out = real ? std::string(real) : std::string();
+    std::free(real);
+    return out;
+}
+
+// The name of the link under `folder` that leads to the device `device`, or to the file `source`.
+std::string link_to(const std::string& folder, unsigned long long device, const std::string& source) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return {};
+    std::string found;
+    const std::string real_source = source.empty() ? std::string() : real_path(source);
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name(e->d_name);
+        if (name == "." || name == "..") continue;
+        const std::string link = folder + '/' + name;
+        struct stat st {};
+        const bool same_device = ::stat(link.c_str(), &st) == 0 &&
+                                 (S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode)) && st.st_rdev == device;
+        if (same_device || (!real_source.empty() && real_path(link) == real_source)) {
+            found = disk_link_name(name);
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
 } // namespace
+
+VolumeIdentity volume_identity(unsigned long long device, const std::string& mountinfo,
+                               const std::string& disks) {
+    VolumeIdentity out;
+    std::ifstream table(mountinfo);
+    const std::string wanted = std::to_string(major(device)) + ':' + std::to_string(minor(device));
+    std::string line, source;
+    bool mounted = false;
+    while (!mounted && std::getline(table, line)) {
+        // id, parent, major:minor, root, mount point, options, optional fields, "-", type, source, options
+        std::istringstream fields(line);
+        std::string id, parent, numbers, word;
+        if (!(fields >> id >> parent >> numbers) || numbers != wanted) continue;
+        while (fields >> word && word != "-") {
+        }
+        std::string type;
+        if (word != "-" || !(fields >> type)) continue;
+        fields >> source;
+        out.filesystem = mount_field(type);
+        source = mount_field(source);
+        mounted = true;
+    }
+    if (!mounted) return out;
+    if (!source.starts_with('/')) source.clear(); // "tmpfs", "none": no disk
+    out.uuid = link_to(disks + "/by-uuid", device, source);
+    out.label = link_to(disks + "/by-label", device, source);
+    return out;
+}
 
 bool is_pseudo_file_system(const QString& type) {
     constexpr const char* kPseudo[] = {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace ktb {
@@ -42,6 +43,22 @@ struct VolumeSpace {
     std::int64_t free = -1;
     bool operator==(const VolumeSpace&) const = default;
 };
+
+// What the system tells of a mounted file system: its type, and its label and UUID (or serial number) where
+// it has them; each empty when unknown.
+struct VolumeIdentity {
+    std::string filesystem;
+    std::string label;
+    std::string uuid;
+    bool operator==(const VolumeIdentity&) const = default;
+};
+
+// The file system of the device `device` (a device number as stat gives it): its type from the mount table
+// `mountinfo`, its label and UUID from the links the system keeps under `disks` for each disk it knows
+// (by-label, by-uuid), which anyone may read, with no need to read the device itself.
+VolumeIdentity volume_identity(unsigned long long device,
+                               const std::string& mountinfo = "/proc/self/mountinfo",
+                               const std::string& disks = "/dev/disk");
 
 // The volumes mounted now.
 std::vector<Volume> mounted_volumes();

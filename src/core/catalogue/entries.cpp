@@ -1,5 +1,6 @@
 #include "core/catalogue/entries.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
@@ -18,12 +19,15 @@ std::uint32_t Entries::add(const Entry& entry) {
     item.text_at = text_.size();
     item.size = entry.size.value_or(0);
     item.seconds = entry.modified ? entry.modified->seconds : 0;
-    item.nanoseconds = entry.modified ? entry.modified->nanoseconds : 0;
+    item.nanoseconds =
+        (entry.modified ? std::min<std::uint32_t>(entry.modified->nanoseconds, 999'999'999) : 0) & 0x3FFFFFFF;
     item.parent = entry.parent;
+    if (entry.target.size() >= (std::uint32_t{1} << 29) || entry.name.size() > 0xFFFFFFFFu)
+        throw std::length_error("an entry's name or target is too long");
     item.name_size = static_cast<std::uint32_t>(entry.name.size());
-    item.target_size = static_cast<std::uint32_t>(entry.target.size());
-    item.kind = entry.kind;
-    item.known = static_cast<std::uint8_t>((entry.size ? kSize : 0) | (entry.modified ? kModified : 0));
+    item.target_size = static_cast<std::uint32_t>(entry.target.size()) & 0x1FFFFFFF;
+    item.kind = static_cast<std::uint32_t>(entry.kind) & 3;
+    item.known = static_cast<std::uint32_t>((entry.size ? kSize : 0) | (entry.modified ? kModified : 0)) & 7;
     text_.append(entry.name).append(entry.target);
     items_.push_back(item);
     if (entry.hash) set_hash(items_.size() - 1, *entry.hash);
@@ -34,7 +38,7 @@ void Entries::set_hash(std::size_t index, const ContentHash& hash) {
     Item& item = items_.at(index);
     if (hashes_.size() < items_.size()) hashes_.resize(items_.size());
     hashes_[index] = hash;
-    item.known |= kHash;
+    item.known = (item.known | kHash) & 7;
 }
 
 void Entries::reserve(std::size_t entries, std::size_t text_bytes) {
@@ -78,7 +82,7 @@ Entry Entries::operator[](std::size_t index) const {
     e.name = text.substr(item.text_at, item.name_size);
     e.target = text.substr(item.text_at + item.name_size, item.target_size);
     e.parent = item.parent;
-    e.kind = item.kind;
+    e.kind = static_cast<EntryKind>(item.kind);
     if (item.known & kSize) e.size = item.size;
     if (item.known & kModified) e.modified = Timestamp{item.seconds, item.nanoseconds};
     if (item.known & kHash) e.hash = hashes_[index];

@@ -55,17 +55,19 @@ public:
     Entry operator[](std::size_t index) const;
 
 private:
+    // Forty bytes: a medium of a million entries is walked and stored in a small part of a gigabyte.
     struct Item {
         std::uint64_t text_at; // its name, then its target, in text_
         std::int64_t size;
         std::int64_t seconds;
         std::uint32_t parent;
         std::uint32_t name_size;
-        std::uint32_t target_size;
-        std::uint32_t nanoseconds;
-        EntryKind kind;
-        std::uint8_t known; // which of the figures are set
+        std::uint32_t target_size : 29;
+        std::uint32_t known : 3; // which of the figures are set
+        std::uint32_t nanoseconds : 30;
+        std::uint32_t kind : 2;
     };
+    static_assert(sizeof(Item) == 40);
     std::vector<Item> items_;
     std::vector<ContentHash> hashes_; // empty until a hash is set, then one for each entry
     std::string text_;

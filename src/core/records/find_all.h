@@ -33,6 +33,10 @@ struct FoundRow {
     int field = BAS;                 // BAS, CAT or DSC
     std::int64_t line = 0;           // for DSC: the contents line, from 0, as the contents memo numbers it
     QString text;                    // the field or the line that holds the text
+    // For a contents line, its entry's figures as the record's scan saw them (found_figures.h); unset when
+    // unknown.
+    std::optional<std::int64_t> size = std::nullopt;
+    std::optional<Timestamp> modified = std::nullopt;
 };
 
 // A catalogue that could not be searched (missing, damaged, busy...), with the error that says why.

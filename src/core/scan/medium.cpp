@@ -36,14 +36,15 @@ void check_medium_file(const QString& file) {
     if (failure) throw_walk_failure(*failure);
 }
 
-WalkResult walk_medium(const std::string& root, const std::atomic<bool>& stop, const FolderVisit& visit) {
-    if (!is_file(root)) return walk_contents(root, stop, visit);
+WalkResult walk_medium(const std::string& root, const std::atomic<bool>& stop, const FolderVisit& visit,
+                       const WalkOptions& options) {
+    if (!is_file(root)) return walk_contents(root, stop, visit, options);
     if (std::optional<WalkFailure> failure = unreadable(root)) {
         WalkResult result;
         result.failure = std::move(failure);
         return result;
     }
-    return reader_walk(root, stop, visit, Reader{});
+    return reader_walk(root, stop, visit, Reader{}, options);
 }
 
 VolumeSpace medium_space(const QString& root) {

@@ -17,9 +17,10 @@ namespace ktb {
 void check_medium_file(const QString& file);
 
 // Walks the medium at `root` (a path as the system spells it), whatever it is: the walk of the scan dialog
-// and of the command. A folder, or anything that is neither a file nor a device, is walked as a folder,
-// whose faults show when it is listed.
-WalkResult walk_medium(const std::string& root, const std::atomic<bool>& stop, const FolderVisit& visit = {});
+// and of the command, each entry with its figures and the medium with its own. A folder, or anything that is
+// neither a file nor a device, is walked as a folder, whose faults show when it is listed.
+WalkResult walk_medium(const std::string& root, const std::atomic<bool>& stop, const FolderVisit& visit = {},
+                       const WalkOptions& options = {});
 
 // The medium's capacity and free bytes: a folder's volume as the system counts it, an image's file systems
 // as they count themselves; -1 for both for an archive and for a medium that cannot be read.

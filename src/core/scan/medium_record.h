@@ -11,8 +11,9 @@
 
 namespace ktb {
 
-// What a scan shows while it runs: the lines gathered so far.
+// What a scan shows while it runs: the lines gathered so far, and the bytes read for the hashes.
 inline constexpr Caption kScanLinesCaption = {"lines", "Lines: ", "Lignes: ", "Lines: "};
+inline constexpr Caption kScanBytesCaption = {"bytes", "Bytes read: ", "Octets lus: ", "Bytes read: "};
 
 // The fields a scan fills: the capacity and available space of `space` in `unit`, the available space 0
 // under `threshold`, and, unless it only calculates, the contents (its lines each ending in CR LF).

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -238,10 +239,13 @@ std::string reader_program() {
 }
 
 WalkResult reader_walk(const std::string& file, const std::atomic<bool>& stop, const FolderVisit& visit,
-                       const Reader& reader) {
+                       const Reader& reader, const WalkOptions& options) {
     WalkResult result;
+    result.medium.scanned = utc_now();
     std::optional<std::int64_t> sent;
-    Outcome out = run(reader, "walk", file, stop, [&](const stream::RecordView& r) {
+    bool figures = true; // every entry came with its figures
+    std::int64_t hashed = 0;
+    Outcome out = run(reader, options.hash ? "hash" : "walk", file, stop, [&](const stream::RecordView& r) {
         switch (r.tag) {
         case stream::Record::Entry: {
             const std::optional<std::string_view> line = r.text(stream::Field::Line);
@@ -251,6 +255,16 @@ WalkResult reader_walk(const std::string& file, const std::atomic<bool>& stop, c
                 return false;
             result.contents.append(*line).append("\r\n");
             ++result.lines;
+            if (!r.text(stream::Field::Name)) {
+                figures = false; // a reader that gives none
+                return true;
+            }
+            // An entry stands in a folder listed before it.
+            const std::optional<Entry> e = r.entry();
+            if (!e || (e->parent != Entry::kInRoot && (e->parent >= result.entries.size() ||
+                                                       result.entries[e->parent].kind != EntryKind::Folder)))
+                return false;
+            result.entries.add(*e);
             return true;
         }
         case stream::Record::Progress: {
@@ -258,6 +272,36 @@ WalkResult reader_walk(const std::string& file, const std::atomic<bool>& stop, c
             const auto folder = r.text(stream::Field::Folder);
             if (!lines || !folder || *lines < 0) return false;
             if (visit) visit(static_cast<std::size_t>(*lines), *folder);
+            if (const auto bytes = r.number(stream::Field::Bytes)) {
+                if (*bytes < hashed) return false;
+                if (options.hashed && *bytes > hashed)
+                    options.hashed(static_cast<std::uint64_t>(*bytes - hashed));
+                hashed = *bytes;
+            }
+            return true;
+        }
+        case stream::Record::Medium: {
+            const auto kind = r.number(stream::Field::Kind);
+            if (!kind || (*kind != static_cast<std::int64_t>(MediumKind::Image) &&
+                          *kind != static_cast<std::int64_t>(MediumKind::Archive)))
+                return false;
+            result.medium.kind = static_cast<MediumKind>(*kind);
+            result.medium.filesystem = std::string(r.text(stream::Field::Filesystem).value_or(""));
+            result.medium.label = std::string(r.text(stream::Field::Label).value_or(""));
+            result.medium.uuid = std::string(r.text(stream::Field::Uuid).value_or(""));
+            return true;
+        }
+        case stream::Record::Expect: {
+            // Room for all of it at once, rather than grown twice over on the way; a number past any medium
+            // leaves the room to grow.
+            constexpr std::int64_t kMostEntries = 1 << 24, kMostBytes = std::int64_t{1} << 30;
+            const auto entries = r.number(stream::Field::Lines), lines = r.number(stream::Field::Total),
+                       names = r.number(stream::Field::Size);
+            if (!entries || !lines || !names || *entries < 0 || *lines < 0 || *names < 0) return false;
+            if (*entries <= kMostEntries && *lines <= kMostBytes && *names <= kMostBytes) {
+                result.contents.reserve(static_cast<std::size_t>(*lines));
+                result.entries.reserve(static_cast<std::size_t>(*entries), static_cast<std::size_t>(*names));
+            }
             return true;
         }
         case stream::Record::Note: {
@@ -280,6 +324,12 @@ WalkResult reader_walk(const std::string& file, const std::atomic<bool>& stop, c
         return bare;
     }
     result.failure = std::move(out.failure);
+    if (!figures) result.entries.clear();
+    char* real = ::realpath(file.c_str(), nullptr);
+    result.medium.source = real ? std::string(real) : file;
+    std::free(real);
+    result.medium.hashed = options.hash;
+    tally(result.medium, result.entries);
     return result;
 }
 

@@ -28,10 +28,11 @@ struct Reader {
     std::chrono::milliseconds silence = kWalkSilence;
 };
 
-// Walks the image or archive `file` (a path as the system spells it) in the reader. Ends the reader within a
-// fraction of a second of `stop` being set, as stopped, with no line.
+// Walks the image or archive `file` (a path as the system spells it) in the reader, each entry with its
+// figures, and with `options.hash` each file's content hash. Ends the reader within a fraction of a second of
+// `stop` being set, as stopped, with no line.
 WalkResult reader_walk(const std::string& file, const std::atomic<bool>& stop, const FolderVisit& visit,
-                       const Reader& reader);
+                       const Reader& reader, const WalkOptions& options = {});
 // The capacity and free bytes of the image `file`; -1 for both for an archive, or when it cannot be read.
 VolumeSpace reader_space(const std::string& file, const Reader& reader);
 // Why `file` is not a medium the reader reads; nothing when it is one.

@@ -15,7 +15,7 @@ bool ascii(std::string_view s) {
 
 } // namespace
 
-void Listing::add(std::string_view name, bool folder, std::uint64_t key) {
+void Listing::add(std::string_view name, bool folder, std::uint64_t key, const Figures& figures) {
     const std::size_t offset = texts_.size();
     if (offset > std::numeric_limits<std::uint32_t>::max() - name.size() * 3 - 2)
         throw std::length_error("listing too large");
@@ -25,13 +25,22 @@ void Listing::add(std::string_view name, bool folder, std::uint64_t key) {
     else
         texts_.append(valid_utf8(name));
     if (folder) texts_ += ']';
+    Entry e;
+    e.name = name;
+    e.kind = folder ? EntryKind::Folder : figures.kind;
+    e.size = figures.size;
+    e.modified = figures.modified;
+    e.target = figures.target;
+    e.hash = figures.hash;
+    const std::uint32_t added = stored_.add(e);
     items_.push_back(Item{key, static_cast<std::uint32_t>(offset),
-                          static_cast<std::uint32_t>(texts_.size() - offset), folder});
+                          static_cast<std::uint32_t>(texts_.size() - offset), added, folder});
 }
 
 void Listing::clear() {
     texts_.clear();
     items_.clear();
+    stored_.clear();
 }
 
 void Listing::sort() {

@@ -5,7 +5,9 @@
 #include "core/scan/folder_source.h"
 #include "core/scan/tree_source.h"
 
+#include <chrono>
 #include <deque>
+#include <stdexcept>
 #include <vector>
 
 namespace ktb {
@@ -34,6 +36,13 @@ void cut_prefix(std::string& prefix) {
 
 } // namespace
 
+Timestamp utc_now() {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+    return Timestamp{seconds.count(),
+                     static_cast<std::uint32_t>(std::chrono::nanoseconds(since - seconds).count())};
+}
+
 void append_contents_line(std::string& out, std::string_view prefix, std::string_view text) {
     const std::size_t start = out.size();
     out.append(prefix);
@@ -51,17 +60,25 @@ void append_contents_line(std::string& out, std::string_view prefix, std::string
     out.append("\r\n");
 }
 
-WalkResult walk_tree(TreeSource& source, const std::atomic<bool>& stop, const FolderVisit& visit) {
-    WalkResult result;
+namespace {
+
+// The walk proper, into `result`; it returns where it stops.
+void walk_into(WalkResult& result, TreeSource& source, const std::atomic<bool>& stop,
+               const FolderVisit& visit, const EntrySink& sink) {
     struct Pending {
         std::uint64_t key;
-        std::string prefix; // the line form of the folder below the root, ending with '\'
+        std::string prefix;  // the line form of the folder below the root, ending with '\'
+        std::uint32_t entry; // the folder's own entry
     };
     // The folders in the order they were found are the queue: breadth first.
     std::deque<Pending> queue;
-    queue.push_back(Pending{TreeSource::kRoot, {}});
+    queue.push_back(Pending{TreeSource::kRoot, {}, Entry::kInRoot});
     Listing listing;
-    result.contents.reserve(source.size_hint());
+    if (!sink) {
+        result.contents.reserve(source.size_hint());
+        result.entries.reserve(source.entries_hint(), source.names_hint());
+    }
+    std::string line; // each line in turn, for the sink
     auto stopped = [&] { return result.stopped = stop.load(std::memory_order_relaxed); };
 
     while (!queue.empty() && !stopped()) {
@@ -73,16 +90,27 @@ WalkResult walk_tree(TreeSource& source, const std::atomic<bool>& stop, const Fo
             source.list(folder.key, listing);
         } catch (const DirectoryError& e) {
             result.failure = WalkFailure{e.path(), e.error()};
-            break;
+            return;
         } catch (const SourceError& e) {
             result.failure = e.failure();
-            break;
+            return;
         }
         listing.sort();
         for (const Listing::Item& item : listing.items()) {
-            if (stopped()) return result;
+            if (stopped()) return;
             const std::string_view text = listing.text(item);
-            append_contents_line(result.contents, folder.prefix, text);
+            Entry entry = listing.entry(item);
+            entry.parent = folder.entry;
+            const auto index = static_cast<std::uint32_t>(result.lines);
+            if (sink) {
+                if (index == Entry::kInRoot) throw std::length_error("too many entries");
+                line.clear();
+                append_contents_line(line, folder.prefix, text);
+                sink(std::string_view(line).substr(0, line.size() - 2), entry);
+            } else {
+                append_contents_line(result.contents, folder.prefix, text);
+                result.entries.add(entry);
+            }
             ++result.lines;
             if (!item.folder) continue;
             std::string below = folder.prefix;
@@ -90,14 +118,27 @@ WalkResult walk_tree(TreeSource& source, const std::atomic<bool>& stop, const Fo
             to_line_form(below, folder.prefix.size());
             below += '\\';
             cut_prefix(below);
-            queue.push_back(Pending{item.key, std::move(below)});
+            queue.push_back(Pending{item.key, std::move(below), index});
         }
     }
+}
+
+} // namespace
+
+WalkResult walk_tree(TreeSource& source, const std::atomic<bool>& stop, const FolderVisit& visit,
+                     const EntrySink& sink) {
+    WalkResult result;
+    const Timestamp started = utc_now();
+    walk_into(result, source, stop, visit, sink);
+    result.medium = source.medium();
+    result.medium.scanned = started;
+    tally(result.medium, result.entries);
     return result;
 }
 
-WalkResult walk_contents(const std::string& root, const std::atomic<bool>& stop, const FolderVisit& visit) {
-    FolderSource source(root);
+WalkResult walk_contents(const std::string& root, const std::atomic<bool>& stop, const FolderVisit& visit,
+                         const WalkOptions& options) {
+    FolderSource source(root, options.hash ? Hashing{&stop, options.hashed} : Hashing{});
     return walk_tree(source, stop, visit);
 }
 

@@ -236,11 +236,14 @@ constexpr Row kMessages[] = {
      "capacity and available space into the record numbered NUM. PATH may also be a\n"
      "disk image or an archive, read without mounting or extracting it. With --new,\n"
      "adds a record for each PATH under the next number, its files field set to the\n"
-     "folder's or the file's name. Each record is stored whole or not at all; a\n"
-     "record another program changed meanwhile is left as it is. Prints the number\n"
-     "and the path of each record stored. Ctrl+C stops the scan; the record being\n"
-     "scanned is not stored.\n"
+     "medium's label, or without one to the folder's or the file's name. Each\n"
+     "record is stored whole or not at all; a record another program changed\n"
+     "meanwhile is left as it is. Beside the lines, each file's size, modification\n"
+     "time and kind are kept; the entries whose figures could not be read are\n"
+     "counted on standard error. Prints the number and the path of each record\n"
+     "stored. Ctrl+C stops the scan; the record being scanned is not stored.\n"
      "\n"
+     "  --hash                  read every file for its content hash (XXH3-128)\n"
      "  --unit 1|1024|1048576   the unit of capacity and available space\n"
      "  --threshold N           available space below N units is stored as 0\n"
      "  --settings FILE         the settings file that gives the catalogue's unit and\n"
@@ -252,12 +255,16 @@ constexpr Row kMessages[] = {
      "de contenu, sa capacité et son espace disponible dans l'enregistrement numéro\n"
      "NUM. CHEMIN peut aussi être une image disque ou une archive, lue sans la monter\n"
      "ni l'extraire. Avec --new, ajoute un enregistrement pour chaque CHEMIN sous le\n"
-     "numéro suivant, son champ fichiers au nom du dossier ou du fichier. Chaque\n"
-     "enregistrement est enregistré en entier ou pas du tout; un enregistrement qu'un\n"
-     "autre programme a modifié entre-temps reste tel quel. Affiche le numéro et le\n"
-     "chemin de chaque enregistrement. Ctrl+C arrête l'analyse; l'enregistrement en\n"
-     "cours n'est pas enregistré.\n"
+     "numéro suivant, son champ fichiers au nom de volume du support, ou sans nom au\n"
+     "nom du dossier ou du fichier. Chaque enregistrement est enregistré en entier\n"
+     "ou pas du tout; un enregistrement qu'un autre programme a modifié entre-temps\n"
+     "reste tel quel. A côté des lignes, la taille, la date de modification et le\n"
+     "genre de chaque fichier sont gardés; les entrées dont une valeur n'a pas pu\n"
+     "être lue sont comptées sur la sortie d'erreur. Affiche le numéro et le chemin\n"
+     "de chaque enregistrement. Ctrl+C arrête l'analyse; l'enregistrement en cours\n"
+     "n'est pas enregistré.\n"
      "\n"
+     "  --hash                  lire chaque fichier pour son empreinte (XXH3-128)\n"
      "  --unit 1|1024|1048576   l'unité de la capacité et de l'espace disponible\n"
      "  --threshold N           un espace disponible inférieur à N unités est\n"
      "                          enregistré à 0\n"
@@ -383,6 +390,12 @@ constexpr Row kMessages[] = {
      "these records keep no entries, and have no rows; scan them again to keep them: ",
      "ces enregistrements ne gardent aucune entrée, et n'ont aucune ligne; les analyser à nouveau pour les "
      "garder: "},
+    {Msg::figures_missing, "msg_figures_missing",
+     "Some figures could not be read: %1 entries without a size, %2 files without a hash; the first: %3",
+     "Certaines valeurs n'ont pas pu être lues: %1 entrées sans taille, %2 fichiers sans empreinte; les "
+     "premiers: %3"},
+    {Msg::scan_stored, "msg_scan_stored",
+     "Scan complete\n\rRecord added: ", "Analyse contenu terminée\n\rEnregistrement ajouté: "},
 };
 
 constexpr bool rows_follow_keys() {

@@ -100,6 +100,8 @@ enum class Msg {
     cli_empty_operand,
     cli_no_entries,
     cli_without_entries,
+    figures_missing,
+    scan_stored,
     Count
 };
 inline constexpr int kMsgCount = static_cast<int>(Msg::Count);

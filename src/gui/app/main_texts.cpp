@@ -22,6 +22,7 @@ constexpr Caption kMainCaptions[] = {
     {"mnu_calc", "&Calculate capacity / available", "&Calculer capacité / disponible",
      "Calculate capacity / available"},
     {"mnu_scan", "&Scan contents", "&Voir contenu", "&Scan contents"},
+    {"mnu_scannew", "Scan a &new medium...", "Lire un &nouveau support...", "Scan a &new medium..."},
     {"pdn_search", "&Records", "Les Enre&gistrements", "&Records"},
     {"mnu_nav", "&Go to...", "Na&vigation", "Navigate"},
     {"mnu_n1st", "&First", "&Premier", "First"},

@@ -45,6 +45,7 @@ constexpr MenuItem kMenus[] = {
     {"pdn_edit", "mnu_del", false, nullptr},
     {"pdn_edit", "mnu_calc", false, nullptr},
     {"pdn_edit", "mnu_scan", false, nullptr},
+    {"pdn_edit", "mnu_scannew", false, nullptr},
     {nullptr, "pdn_search", true, nullptr},
     {"pdn_search", "mnu_nav", true, nullptr},
     {"mnu_nav", "mnu_n1st", false, "Shift+Ctrl+F9"},

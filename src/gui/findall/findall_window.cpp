@@ -2,6 +2,7 @@
 
 #include "core/base/csv.h"
 #include "core/base/text_file_device.h"
+#include "core/records/found_figures.h"
 #include "core/texts/localized_error.h"
 #include "gui/findall/found_model.h"
 #include "gui/findall/show_found.h"
@@ -45,10 +46,9 @@ constexpr Caption kCaptions[] = {
 };
 
 // The window's own words.
-constexpr Words kHeaders[FoundModel::ColumnCount] = {{"Catalogue", "Catalogue"},
-                                                     {"Number", "Numéro"},
-                                                     {"Files", "Fichiers"},
-                                                     {"Matching line", "Ligne trouvée"}};
+constexpr Words kHeaders[FoundModel::ColumnCount] = {
+    {"Catalogue", "Catalogue"},         {"Number", "Numéro"}, {"Files", "Fichiers"},
+    {"Matching line", "Ligne trouvée"}, {"Size", "Taille"},   {"Modified", "Modifié"}};
 constexpr Words kSearching = {"Searching... ", "Recherche en cours... "};
 constexpr Words kMatch = {"%1 match", "%1 correspondance"};
 constexpr Words kMatches = {"%1 matches", "%1 correspondances"};
@@ -126,7 +126,7 @@ Tfrm_findall::Tfrm_findall(Session& session, WindowPort& window)
     grd_found_->horizontalHeader()->setSortIndicatorClearable(true);
     grd_found_->setSortingEnabled(true);
     grd_found_->installEventFilter(this);
-    for (const auto& [column, width] : {std::pair{0, 140}, {1, 70}, {2, 200}})
+    for (const auto& [column, width] : {std::pair{0, 140}, {1, 70}, {2, 200}, {3, 300}, {4, 90}})
         grd_found_->setColumnWidth(column, width);
 
     lbl_status_ = make_label(this, "lbl_status", QString(), nullptr);
@@ -250,9 +250,15 @@ void Tfrm_findall::start_search() {
             [where = std::move(where), text = searched_,
              options = FindAllOptions{.busy_ms = session_.catalogue().busy_ms()}](
                 BackgroundWork<FoundBatch, FindAllEnd>::Out& out) {
+                // Each match's entry figures are read as the matches come, before they are handed over.
+                FoundFigures figures(where, &out.stop_flag());
                 return find_all(
-                    where, text, [&](FoundBatch&& batch) { out.put(std::move(batch)); }, out.stop_flag(),
-                    options);
+                    where, text,
+                    [&](FoundBatch&& batch) {
+                        figures.fill(batch.rows);
+                        out.put(std::move(batch));
+                    },
+                    out.stop_flag(), options);
             },
             {.results =
                  [this](std::vector<FoundBatch>&& batches) {

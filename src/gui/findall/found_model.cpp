@@ -3,6 +3,7 @@
 #include "core/base/text_fold.h"
 
 #include <QFileInfo>
+#include <utility>
 
 namespace ktb {
 
@@ -44,6 +45,11 @@ QString FoundModel::cell(int row, int column) const {
         return r.bas;
     case Line:
         return r.text;
+    case Size:
+        return r.size ? QString::number(*r.size) : QString();
+    case Modified:
+        // To the second, in UTC, as ktb show --long gives it.
+        return r.modified ? QString::fromStdString(iso_8601(Timestamp{r.modified->seconds, 0})) : QString();
     default:
         return {};
     }
@@ -64,7 +70,7 @@ QVariant FoundModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole)
         return index.column() == Catalogue ? place(found(index.row()).place).path
                                            : cell(index.row(), index.column());
-    if (role == Qt::TextAlignmentRole && index.column() == Number)
+    if (role == Qt::TextAlignmentRole && (index.column() == Number || index.column() == Size))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
@@ -83,6 +89,17 @@ bool FoundSortModel::lessThan(const QModelIndex& left, const QModelIndex& right)
         if (a.num.has_value() != b.num.has_value()) return a.num.has_value();
         if (a.num) return *a.num < *b.num;
         return a.number < b.number;
+    }
+    if (column == FoundModel::Size || column == FoundModel::Modified) {
+        // Known figures first, in their order; the unknown after them.
+        const FoundRow &a = model.found(left.row()), &b = model.found(right.row());
+        if (column == FoundModel::Size) {
+            if (a.size.has_value() != b.size.has_value()) return a.size.has_value();
+            return a.size && *a.size < *b.size;
+        }
+        if (a.modified.has_value() != b.modified.has_value()) return a.modified.has_value();
+        return a.modified && std::pair(a.modified->seconds, a.modified->nanoseconds) <
+                                 std::pair(b.modified->seconds, b.modified->nanoseconds);
     }
     const QString a = model.cell(left.row(), column), b = model.cell(right.row(), column);
     const int folded = fold_upper_ascii(a).compare(fold_upper_ascii(b));

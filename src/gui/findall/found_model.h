@@ -1,7 +1,8 @@
 #pragma once
-// The matches Find all lists, as a table of four columns: the catalogue's file name, the number, Files and
-// the line (or the field) that holds the text. Rows are added in batches, so the table grows without being
-// repainted for each one; a sorting model over it sorts by any column and otherwise keeps the found order.
+// The matches Find all lists, as a table of six columns: the catalogue's file name, the number, Files, the
+// line (or the field) that holds the text, and the size and modification time of that line's entry. Rows are
+// added in batches, so the table grows without being repainted for each one; a sorting model over it sorts by
+// any column and otherwise keeps the found order.
 #include "core/records/find_all.h"
 
 #include <QAbstractTableModel>
@@ -14,7 +15,7 @@ namespace ktb {
 class FoundModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Catalogue, Number, Files, Line, ColumnCount };
+    enum Column { Catalogue, Number, Files, Line, Size, Modified, ColumnCount };
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -44,8 +45,8 @@ private:
     QStringList headers_;
 };
 
-// Sorts the matches by a column: numbers as numbers, texts with the ASCII letters folded; the found order
-// between equals, and when no column is chosen.
+// Sorts the matches by a column: numbers, sizes and times as such, texts with the ASCII letters folded; the
+// found order between equals, and when no column is chosen.
 class FoundSortModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:

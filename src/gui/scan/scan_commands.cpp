@@ -1,5 +1,6 @@
 #include "gui/scan/scan_commands.h"
 
+#include "core/scan/medium_record.h"
 #include "gui/scan/scan_dialog.h"
 #include "gui/session/session.h"
 #include "gui/session/window_port.h"
@@ -10,6 +11,7 @@ ScanCommands::ScanCommands(Session& session, WindowPort& window)
     : session_(session), window_(window), frm_ktbrss_(new Tfrm_ktbrss(session, window.window())) {
     window.on_menu("mnu_scan", [this] { mnu_scanClick(); });
     window.on_menu("mnu_calc", [this] { mnu_calcClick(); });
+    window.on_menu("mnu_scannew", [this] { mnu_scannewClick(); });
 }
 
 void ScanCommands::mnu_scanClick() {
@@ -18,6 +20,16 @@ void ScanCommands::mnu_scanClick() {
 
 void ScanCommands::mnu_calcClick() {
     open_dialog("mnu_calc", false);
+}
+
+void ScanCommands::mnu_scannewClick() {
+    OpenCatalogue& oc = session_.catalogue();
+    // The number it will take, for the title: it is taken for good only as the record is stored, so Cancel
+    // uses none.
+    const std::int64_t next = next_number(oc.catalogue());
+    Tfrm_ktbrss& d = *frm_ktbrss_;
+    d.open_in(Tfrm_ktbrss::Mode::NewMedium, QString::number(next), window_.window().pos() + QPoint(50, 50));
+    if (d.scan_saved) oc.leave_single_view_at(d.added_number());
 }
 
 void ScanCommands::open_dialog(const char* item, bool scan) {

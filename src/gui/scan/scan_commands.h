@@ -1,6 +1,7 @@
 #pragma once
 // Edit > Scan contents and Edit > Calculate capacity / available: the record shown is opened alone and the
-// scan dialog fills it.
+// scan dialog fills it. Edit > Scan a new medium: the scan dialog walks a medium into a record of its own,
+// added and stored at once by its Save.
 namespace ktb {
 
 class Session;
@@ -13,6 +14,7 @@ public:
 
     void mnu_scanClick();
     void mnu_calcClick();
+    void mnu_scannewClick();
 
     Tfrm_ktbrss& dialog() const { return *frm_ktbrss_; }
 

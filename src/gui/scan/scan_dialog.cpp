@@ -4,10 +4,13 @@
 #include "core/catalogue/record.h"
 #include "core/scan/medium.h"
 #include "core/scan/medium_record.h"
+#include "core/scan/missing_figures.h"
+#include "core/texts/size_text.h"
 #include "gui/session/session.h"
 #include "gui/toolkit/captions.h"
 #include "gui/toolkit/designed_layout.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +27,8 @@ constexpr Caption kCaptions[] = {
     {"cmd_calc", "Ca&lculate", "Ca&lculer", "Ca&lculate"},
     {"cmd_save", "&Save", "&Sauver", "&Save"},
     {"cnd_cancel", "&Cancel", "&Annuler", "&Cancel"},
+    {"chk_hash", "Content &hashes (reads every file)", "&Empreintes du contenu (lit chaque fichier)",
+     "Content &hashes (reads every file)"},
 };
 
 constexpr Caption kScanTitle = {"frm_ktbrss", "Insert and choose your diskette unit, then press 'Scan'...",
@@ -37,6 +42,15 @@ constexpr Caption kCalcTitle = {"frm_ktbrss",
 // The hint of Scan and of Calculate.
 constexpr Caption kHint = {"hint", "Before pressing, is the diskette in its drive ?",
                            "Avant d'appuyer, la disquette est-elle dans son lecteur ?", ""};
+// What the label shows while a chosen file is read through, and while the space of a medium is counted.
+constexpr Caption kReading = {"reading", "Reading the file...", "Lecture du fichier...",
+                              "Reading the file..."};
+constexpr Caption kCounting = {"counting", "Counting the space...", "Calcul de l'espace...",
+                               "Counting the space..."};
+// What a scan found: its files, its folders and their size.
+constexpr Caption kTotals = {"totals", "Files: %1, folders: %2, %3", "Fichiers: %1, dossiers: %2, %3",
+                             "Files: %1, folders: %2, %3"};
+
 QString text_in(const Caption& c, Language lng, const QString& kept) {
     const char* t = caption_in(c, lng);
     return t ? QString::fromUtf8(t) : kept;
@@ -44,6 +58,10 @@ QString text_in(const Caption& c, Language lng, const QString& kept) {
 
 std::string on_disk(const QString& path) {
     return native_path(path).toStdString();
+}
+
+QString shown(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 // Where the walk is, told a few times a second at most.
@@ -54,7 +72,10 @@ constexpr auto kReportEvery = std::chrono::milliseconds(200);
 Tfrm_ktbrss::Tfrm_ktbrss(Session& session, QWidget& parent)
     : QDialog(&parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       session_(session), volumes_{mounted_volumes, medium_space},
-      lines_text_(QString::fromUtf8(kScanLinesCaption.design)) {
+      lines_text_(QString::fromUtf8(kScanLinesCaption.design)),
+      bytes_text_(QString::fromUtf8(kScanBytesCaption.design)),
+      reading_text_(QString::fromUtf8(kReading.design)), counting_text_(QString::fromUtf8(kCounting.design)),
+      totals_text_(QString::fromUtf8(kTotals.design)) {
     setObjectName(QStringLiteral("frm_ktbrss"));
     setModal(true);
     resize(428, 112);
@@ -63,8 +84,6 @@ Tfrm_ktbrss::Tfrm_ktbrss(Session& session, QWidget& parent)
     drv_dirss_ = new DriveBox(session_.dialogs(), this, DriveBox::Offers::FoldersAndFiles);
     drv_dirss_->setObjectName(QStringLiteral("drv_dirss"));
     drv_dirss_->setGeometry(16, 16, 145, 22);
-    // A file is offered only when it holds an image or an archive that Kartabel reads.
-    drv_dirss_->set_file_check(check_medium_file);
 
     auto design = [](const char* name) { return design_caption(kCaptions, name); };
     cmd_dirss_ = make_button(this, "cmd_dirss", design("cmd_dirss"), {224, 16, 80, 33});
@@ -74,18 +93,23 @@ Tfrm_ktbrss::Tfrm_ktbrss(Session& session, QWidget& parent)
     cmd_calc_->hide();
     cmd_save_->hide();
 
-    // What a running scan has gathered, and where it is.
+    // What a running scan has gathered, and where it is; once it has ended, what it found.
     lbl_dirss_ = make_label(this, "lbl_dirss", QString(), nullptr);
-    lbl_dirss_->setGeometry(16, 46, 200, 58);
+    lbl_dirss_->setGeometry(16, 44, 200, 46);
     lbl_dirss_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lbl_dirss_->hide();
+
+    chk_hash_ = new QCheckBox(design("chk_hash"), this);
+    chk_hash_->setObjectName(QStringLiteral("chk_hash"));
+    chk_hash_->setGeometry(16, 92, 392, 17);
 
     // The dialog keeps its size, or takes the size its captions need under a larger font.
     auto* layout = new DesignedLayout(*this, {428, 112});
     layout->keep_size(lbl_dirss_);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(drv_dirss_, cmd_dirss_);
+    setTabOrder(drv_dirss_, chk_hash_);
+    setTabOrder(chk_hash_, cmd_dirss_);
     setTabOrder(cmd_dirss_, cmd_save_);
     setTabOrder(cmd_save_, cnd_cancel_);
     setTabOrder(cnd_cancel_, cmd_calc_);
@@ -107,14 +131,19 @@ Tfrm_ktbrss::~Tfrm_ktbrss() = default;
 
 void Tfrm_ktbrss::set_captions(Language lng) {
     apply_captions(*this, kCaptions, lng);
-    const Caption title[] = {mode_ == Mode::Scan ? kScanTitle : kCalcTitle};
+    const Caption title[] = {mode_ == Mode::Calculate ? kCalcTitle : kScanTitle};
     apply_captions(*this, title, lng);
     if (const char* hint = caption_in(kHint, lng)) {
         cmd_dirss_->setToolTip(QString::fromUtf8(hint));
         cmd_calc_->setToolTip(QString::fromUtf8(hint));
     }
     lines_text_ = text_in(kScanLinesCaption, lng, lines_text_);
+    bytes_text_ = text_in(kScanBytesCaption, lng, bytes_text_);
+    reading_text_ = text_in(kReading, lng, reading_text_);
+    counting_text_ = text_in(kCounting, lng, counting_text_);
+    totals_text_ = text_in(kTotals, lng, totals_text_);
     drv_dirss_->set_language(lng);
+    if (scanned_) show_scanned();
 }
 
 void Tfrm_ktbrss::drv_dirssChange() {
@@ -122,6 +151,7 @@ void Tfrm_ktbrss::drv_dirssChange() {
     show_medium();
     if (!taken) return;
     dir_dirss_ = drv_dirss_->root();
+    if (const QString file = drv_dirss_->picked_file(); !file.isEmpty()) return check_file(file);
     dir_dirssChange();
 }
 
@@ -131,8 +161,38 @@ void Tfrm_ktbrss::dir_dirssChange() {
     if (!drv_dirss_->on_file()) read_directory(on_disk(dir_dirss_));
 }
 
+void Tfrm_ktbrss::check_file(const QString& file) {
+    set_running(true);
+    show_where(reading_text_ + u'\n' + file, file);
+    check_.start(
+        [check = check_file_, file](BackgroundWork<std::monostate, std::monostate>::Out&) {
+            check(file);
+            return std::monostate{};
+        },
+        {.done =
+             [this](std::monostate) {
+                 session_.run([this] {
+                     set_running(false);
+                     show_medium();
+                     drv_dirss_->setFocus(); // back from Cancel, where it waited
+                 });
+             },
+         // A file that is no medium Kartabel reads is not offered: the box stands where it stood.
+         .failed =
+             [this, file](std::exception_ptr error) {
+                 session_.run([&] {
+                     set_running(false);
+                     drv_dirss_->refuse_file(file);
+                     dir_dirss_ = drv_dirss_->root();
+                     show_medium();
+                     drv_dirss_->setFocus();
+                     std::rethrow_exception(error);
+                 });
+             }});
+}
+
 void Tfrm_ktbrss::show_medium() {
-    if (scanned_) return show_progress(0, QString());
+    if (scanned_) return show_scanned();
     if (!drv_dirss_->on_file()) {
         lbl_dirss_->clear();
         lbl_dirss_->hide();
@@ -142,13 +202,17 @@ void Tfrm_ktbrss::show_medium() {
 }
 
 void Tfrm_ktbrss::show_where(const QString& text, const QString& hint) {
-    lbl_dirss_->setText(lbl_dirss_->fontMetrics().elidedText(text, Qt::ElideMiddle, lbl_dirss_->width()));
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines)
+        line = lbl_dirss_->fontMetrics().elidedText(line, Qt::ElideMiddle, lbl_dirss_->width());
+    lbl_dirss_->setText(lines.join(u'\n'));
     lbl_dirss_->setToolTip(hint.isEmpty() ? text : hint);
     lbl_dirss_->show();
 }
 
 std::optional<QString> Tfrm_ktbrss::current_root() {
     if (drv_dirss_->on_other()) drv_dirssChange();
+    if (check_.running()) return std::nullopt; // a file chosen just now is still read through
     const QString root = drv_dirss_->root();
     if (root.isEmpty()) return std::nullopt;
     return root;
@@ -157,11 +221,13 @@ std::optional<QString> Tfrm_ktbrss::current_root() {
 void Tfrm_ktbrss::open_in(Mode mode, const QString& num, const QPoint& place) {
     mode_ = mode;
     scan_saved = false;
+    added_ = 0;
     move(place);
     cmd_calc_->setVisible(mode == Mode::Calculate);
-    cmd_dirss_->setVisible(mode == Mode::Scan);
+    cmd_dirss_->setVisible(mode != Mode::Calculate);
+    chk_hash_->setVisible(mode != Mode::Calculate);
     cmd_save_->hide();
-    if (mode == Mode::Scan) reset_scan_dialog();
+    if (mode != Mode::Calculate) reset_scan_dialog();
     drv_dirss_->fill(volumes_.list(), QDir::currentPath());
     set_captions(session_.language());
     show_medium();
@@ -172,18 +238,35 @@ void Tfrm_ktbrss::open_in(Mode mode, const QString& num, const QPoint& place) {
 
 void Tfrm_ktbrss::set_running(bool running) {
     for (QWidget* w : {static_cast<QWidget*>(drv_dirss_), static_cast<QWidget*>(cmd_dirss_),
-                       static_cast<QWidget*>(cmd_save_), static_cast<QWidget*>(cmd_calc_)})
+                       static_cast<QWidget*>(cmd_save_), static_cast<QWidget*>(cmd_calc_),
+                       static_cast<QWidget*>(chk_hash_)})
         w->setEnabled(!running);
     if (running) cnd_cancel_->setFocus();
 }
 
-void Tfrm_ktbrss::show_progress(std::size_t lines, const QString& folder) {
-    const QString count = lines_text_ + QString::number(lines_ + lines);
-    // Where the walk is; once it has ended, the file that is the medium, when it is one.
-    const QString place = folder.isEmpty() && drv_dirss_->on_file() ? drv_dirss_->root() : folder;
-    const QString where = lbl_dirss_->fontMetrics().elidedText(place, Qt::ElideMiddle, lbl_dirss_->width());
-    lbl_dirss_->setText(where.isEmpty() ? count : count + u'\n' + where);
-    lbl_dirss_->setToolTip(place); // the whole path, when the label has room for part of it only
+void Tfrm_ktbrss::show_progress(const WalkProgress& progress) {
+    QString text = lines_text_ + QString::number(lines_ + progress.lines);
+    if (progress.hashed > 0)
+        text +=
+            u'\n' + bytes_text_ + size_text(static_cast<std::int64_t>(progress.hashed), session_.language());
+    const QString where =
+        lbl_dirss_->fontMetrics().elidedText(progress.folder, Qt::ElideMiddle, lbl_dirss_->width());
+    lbl_dirss_->setText(where.isEmpty() ? text : text + u'\n' + where);
+    lbl_dirss_->setToolTip(progress.folder); // the whole path, when the label has room for part of it only
+    lbl_dirss_->show();
+}
+
+void Tfrm_ktbrss::show_scanned() {
+    const Language lng = session_.language();
+    QStringList lines{lines_text_ + QString::number(lines_)};
+    const QString file = drv_dirss_->on_file() ? drv_dirss_->root() : QString();
+    const Medium& m = seen_.medium;
+    const QString name = !m.label.empty() ? shown(m.label) : file;
+    if (!name.isEmpty())
+        lines << lbl_dirss_->fontMetrics().elidedText(name, Qt::ElideMiddle, lbl_dirss_->width());
+    lines << totals_text_.arg(m.files).arg(m.folders).arg(size_text(m.bytes, lng));
+    lbl_dirss_->setText(lines.join(u'\n'));
+    lbl_dirss_->setToolTip(file.isEmpty() ? lines.join(u'\n') : file);
     lbl_dirss_->show();
 }
 
@@ -191,24 +274,32 @@ void Tfrm_ktbrss::cmd_dirssClick() {
     const std::optional<QString> root = current_root();
     if (!root) return;
     set_running(true);
-    show_progress(0, *root);
+    show_progress(WalkProgress{0, *root, 0});
     using Walk = BackgroundWork<WalkProgress, WalkResult>;
     walk_.start(
-        [walker = walker_, root = on_disk(*root)](Walk::Out& out) {
+        [walker = walker_, root = on_disk(*root), hash = chk_hash_->isChecked()](Walk::Out& out) {
             auto last = std::chrono::steady_clock::now() - kReportEvery;
-            const FolderVisit visit = [&](std::size_t lines, std::string_view folder) {
-                const auto now = std::chrono::steady_clock::now();
-                if (now - last < kReportEvery) return;
-                last = now;
-                out.put(WalkProgress{
-                    lines, QString::fromUtf8(folder.data(), static_cast<qsizetype>(folder.size()))});
+            WalkProgress now;
+            const auto report = [&] {
+                const auto at = std::chrono::steady_clock::now();
+                if (at - last < kReportEvery) return;
+                last = at;
+                out.put(now);
             };
-            return walker(root, out.stop_flag(), visit);
+            const FolderVisit visit = [&](std::size_t lines, std::string_view folder) {
+                now.lines = lines;
+                now.folder = QString::fromUtf8(folder.data(), static_cast<qsizetype>(folder.size()));
+                report();
+            };
+            WalkOptions options;
+            options.hash = hash;
+            options.hashed = [&](std::uint64_t bytes) {
+                now.hashed += bytes;
+                report();
+            };
+            return walker(root, out.stop_flag(), visit, options);
         },
-        {.results =
-             [this](std::vector<WalkProgress>&& told) {
-                 show_progress(told.back().lines, told.back().folder);
-             },
+        {.results = [this](std::vector<WalkProgress>&& told) { show_progress(told.back()); },
          .done = [this](WalkResult result) { session_.run([&] { scan_ended(std::move(result)); }); },
          // A walk that fails otherwise ends as a folder that could not be read.
          .failed =
@@ -231,7 +322,7 @@ void Tfrm_ktbrss::scan_ended(WalkResult result) {
     lines_ += result.lines;
     gather_walk(seen_, result);
     scanned_ = true;
-    show_progress(0, QString());
+    show_scanned();
     // A folder, image or archive that cannot be read stops the scan; what was gathered before stays, Save
     // stays hidden.
     if (result.failure) {
@@ -245,12 +336,46 @@ void Tfrm_ktbrss::scan_ended(WalkResult result) {
     cmd_save_->setFocus(); // the focus went to Cancel while the scan ran; it goes on to the next step
 }
 
-void Tfrm_ktbrss::save_into_record(const QString& root, bool with_contents) {
+void Tfrm_ktbrss::save_with_space(const QString& root, bool with_contents) {
+    set_running(true);
+    show_where(counting_text_, root);
+    space_.start([space = volumes_.space,
+                  root](BackgroundWork<std::monostate, VolumeSpace>::Out&) { return space(root); },
+                 {.done =
+                      [this, with_contents](VolumeSpace space) {
+                          session_.run([&] {
+                              set_running(false);
+                              show_medium();
+                              if (mode_ == Mode::NewMedium)
+                                  save_new_medium(space);
+                              else
+                                  save_into_record(space, with_contents);
+                          });
+                      },
+                  .failed =
+                      [this](std::exception_ptr error) {
+                          session_.run([&] {
+                              set_running(false);
+                              show_medium();
+                              std::rethrow_exception(error);
+                          });
+                      }});
+}
+
+QString Tfrm_ktbrss::closing_message(const QString& message) const {
+    const MissingFigures missing = missing_figures(seen_.entries, seen_.medium.hashed);
+    if (!missing.any()) return message;
+    return message + kLineBreak + missing_figures_text(missing, session_.language());
+}
+
+void Tfrm_ktbrss::save_into_record(const VolumeSpace& space, bool with_contents) {
     Query& q = session_.catalogue().cursor();
     q.edit();
+    const QString done =
+        with_contents ? closing_message(session_.msg(Msg::scan_done)) : session_.msg(Msg::scan_done);
     try {
         const std::string_view contents(mem_dirss_);
-        fill_capacity(root, with_contents ? &contents : nullptr);
+        fill_capacity(space, with_contents ? &contents : nullptr);
         if (with_contents) {
             // Post stores what the scan saw with the record; Cancel drops it.
             seen_.lines = std::move(mem_dirss_);
@@ -262,23 +387,43 @@ void Tfrm_ktbrss::save_into_record(const QString& root, bool with_contents) {
         throw;
     }
     reset_scan_dialog();
-    session_.dialogs().message(session_.msg(Msg::scan_done), Icon::Warning, Buttons::Ok);
+    session_.dialogs().message(done, Icon::Warning, Buttons::Ok);
+    scan_saved = true;
+    QDialog::accept();
+}
+
+void Tfrm_ktbrss::save_new_medium(const VolumeSpace& space) {
+    const CfgEntry& entry = session_.settings().current();
+    const FieldChanges fields = scanned_fields(space, entry.cfg_unit, entry.cfg_round, nullptr);
+    const QString bas = shown(seen_.medium.label);
+    seen_.lines = std::move(mem_dirss_);
+    try {
+        // The record, its contents and what the scan saw, in one change: the number is taken as it is stored.
+        added_ = add_scanned(session_.catalogue().catalogue(), bas, fields, &seen_);
+    } catch (...) {
+        // Nothing was stored; the scan stays, to be saved again.
+        mem_dirss_ = std::move(seen_.lines);
+        seen_.lines.clear();
+        throw;
+    }
+    const QString done = closing_message(session_.msg(Msg::scan_stored) + QString::number(added_));
+    reset_scan_dialog();
+    session_.dialogs().message(done, Icon::Information, Buttons::Ok);
     scan_saved = true;
     QDialog::accept();
 }
 
 void Tfrm_ktbrss::cmd_saveClick() {
-    if (const std::optional<QString> root = current_root()) save_into_record(*root, true);
+    if (const std::optional<QString> root = current_root()) save_with_space(*root, true);
 }
 
 void Tfrm_ktbrss::cmd_calcClick() {
-    if (const std::optional<QString> root = current_root()) save_into_record(*root, false);
+    if (const std::optional<QString> root = current_root()) save_with_space(*root, false);
 }
 
-void Tfrm_ktbrss::fill_capacity(const QString& root, const std::string_view* contents) {
+void Tfrm_ktbrss::fill_capacity(const VolumeSpace& space, const std::string_view* contents) {
     const CfgEntry& entry = session_.settings().current();
-    const FieldChanges fields =
-        scanned_fields(volumes_.space(root), entry.cfg_unit, entry.cfg_round, contents);
+    const FieldChanges fields = scanned_fields(space, entry.cfg_unit, entry.cfg_round, contents);
     Query& q = session_.catalogue().cursor();
     for (int field = 0; field < kFieldCount; ++field)
         if (const auto& value = fields[static_cast<std::size_t>(field)]) q.setText(field, *value);
@@ -286,6 +431,10 @@ void Tfrm_ktbrss::fill_capacity(const QString& root, const std::string_view* con
 
 void Tfrm_ktbrss::cnd_cancelClick() {
     walk_.stop();
+    // A file not read through yet is not offered.
+    if (check_.running()) drv_dirss_->refuse_file(drv_dirss_->picked_file());
+    check_.stop();
+    space_.stop();
     set_running(false);
     scan_saved = false;
     reset_scan_dialog();

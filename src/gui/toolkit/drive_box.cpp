@@ -126,6 +126,7 @@ int DriveBox::stand_on(const QString& path, bool file, QStringList& chosen) {
 }
 
 bool DriveBox::take_choice() {
+    picked_.clear();
     int index = currentIndex();
     const auto back = [this] { select(chosen_ >= 0 ? chosen_ : other_index()); };
     if (index == other_index()) {
@@ -157,9 +158,21 @@ bool DriveBox::take_choice() {
             throw;
         }
         index = stand_on(file, true, files_);
+        picked_ = file;
     }
+    before_ = root_at(chosen_);
     chosen_ = index;
     return true;
+}
+
+void DriveBox::refuse_file(const QString& file) {
+    files_.removeAll(file);
+    picked_.clear();
+    const QSignalBlocker block(this);
+    if (const int index = findData(file); index >= 0) removeItem(index);
+    const int back = before_.isEmpty() ? -1 : findData(before_);
+    chosen_ = back;
+    select(back >= 0 ? back : other_index());
 }
 
 } // namespace ktb

@@ -28,6 +28,12 @@ public:
     void set_language(Language lng);
     // What a chosen file must pass before the box offers it: `check` throws the error the person reads.
     void set_file_check(std::function<void(const QString&)> check) { check_file_ = std::move(check); }
+    // The file the person picked through "Image or archive..." in the last take_choice(); empty otherwise. A
+    // check that takes long runs on it then, and refuse_file() takes it back when it fails.
+    const QString& picked_file() const { return picked_; }
+    // Takes back the file `file`, which failed its check: it is offered no more, and the box stands again on
+    // the entry chosen before it.
+    void refuse_file(const QString& file);
 
     // Takes the entry the person just chose. "Other folder..." asks for a folder and "Image or archive..."
     // for a file, and the box stands on it; false when the dialog is cancelled, the box then standing again
@@ -58,6 +64,8 @@ private:
     QStringList folders_; // folders chosen through "Other folder...", offered again
     QStringList files_;   // files chosen through "Image or archive...", offered again
     int chosen_ = -1;     // the entry chosen last, to stand on again when a dialog is cancelled
+    QString before_;      // the root chosen before the last choice
+    QString picked_;      // the file picked through the last choice
     QString other_text_, image_text_;
     QString media_filter_, images_filter_, archives_filter_, all_filter_;
 };

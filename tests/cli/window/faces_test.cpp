@@ -55,6 +55,7 @@ TEST(Faces, TheCommandAndTheDialogScanAFolderIntoTheSameRecord) {
         click(d, "cmd_dirss");
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.scanning(); }, 20000));
         click(d, "cmd_save");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.scanning(); }, 20000));
     });
     h.dialogs().expectMessage(QStringLiteral("Scan complete\n\rDo not forget to save your record"),
                               Icon::Warning, Buttons::Ok);

@@ -39,9 +39,15 @@ QString printf_of(const std::string& records) {
     return out + u'\'';
 }
 
-std::string entry_and_end(std::int64_t count) {
+// One entry in the folder of the entry `parent` (in the root without one), then the end of a stream of
+// `count` entries.
+std::string entry_and_end(std::int64_t count, std::uint32_t parent = Entry::kInRoot) {
     std::string out;
-    stream::put_entry(out, "readme.txt");
+    Entry e;
+    e.name = "README.TXT";
+    e.parent = parent;
+    e.size = 12;
+    stream::put_entry(out, "readme.txt", e);
     stream::RecordWriter end(stream::Record::End);
     end.number(stream::Field::Lines, count);
     stream::put_record(out, end);
@@ -76,6 +82,9 @@ TEST(ReaderProcess, AReaderThatFailsGivesAnErrorNamingTheFileAndNoLine) {
          "a donné une réponse incohérente"},
         {"a reader that counts its lines wrong", script_reader(dir, "miscount", printf_of(entry_and_end(2))),
          Msg::reader_garbled, "gave an answer that makes no sense", "réponse incohérente"},
+        {"a reader that puts an entry in a folder it never listed",
+         script_reader(dir, "orphan", printf_of(entry_and_end(1, 4))), Msg::reader_garbled,
+         "gave an answer that makes no sense", "réponse incohérente"},
         {"a reader that falls silent", script_reader(dir, "silent", QStringLiteral("exec sleep 60"), 300ms),
          Msg::reader_silent, "gave no sign of life for too long on this file and was ended",
          "n'a plus donné signe de vie"},
@@ -100,7 +109,7 @@ TEST(ReaderProcess, AReaderThatFailsGivesAnErrorNamingTheFileAndNoLine) {
     // Asked for a medium's space or whether a file is a medium, the same readers fail the same way (neither
     // answer counts lines).
     for (const Case& c : cases) {
-        if (c.reader.program.ends_with("miscount")) continue;
+        if (c.reader.program.ends_with("miscount") || c.reader.program.ends_with("orphan")) continue;
         EXPECT_EQ(reader_space(file, c.reader), VolumeSpace{}) << c.what;
         const std::optional<WalkFailure> check = reader_check(file, c.reader);
         ASSERT_TRUE(check) << c.what;

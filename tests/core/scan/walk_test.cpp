@@ -1,4 +1,5 @@
 #include "core/base/directory.h"
+#include "core/scan/tree_source.h"
 #include "core/scan/walk.h"
 #include "support/fixtures.h"
 
@@ -194,7 +195,9 @@ TEST(Walk, ReadsFoldersNestedDeeperThanAnyPathTheSystemTakes) {
     const int top = ::open(disk(dir.path()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(top, 0);
     make_chain(top, name, kDepth);
-    const WalkResult r = walk(dir.path());
+    std::vector<std::string> told;
+    const WalkResult r =
+        walk(dir.path(), [&](std::size_t, std::string_view folder) { told.emplace_back(folder); });
     remove_chain(top, name, kDepth);
     ::close(top);
 
@@ -206,6 +209,15 @@ TEST(Walk, ReadsFoldersNestedDeeperThanAnyPathTheSystemTakes) {
     EXPECT_EQ(lines[0], "[" + lower + "]");
     EXPECT_EQ(lines[1], lower + "\\[" + std::string(53, 'd'));
     EXPECT_EQ(lines.back(), (lower + "\\" + lower).substr(0, 255));
+    // The progress names the deepest folders by the end of their path only: a whole path for each folder
+    // would cost the square of the depth.
+    ASSERT_EQ(told.size(), static_cast<std::size_t>(kDepth + 1));
+    const std::string root = disk(dir.path()).substr(0, disk(dir.path()).size() - 1);
+    EXPECT_EQ(told[1], root + "/" + name);
+    EXPECT_TRUE(told.back().starts_with(root + "/.../")) << told.back().substr(0, 80);
+    EXPECT_TRUE(told.back().ends_with("/" + name + "/" + name));
+    for (const std::string& folder : told)
+        EXPECT_LE(folder.size(), root.size() + 4 + kShownPath + 2 * (name.size() + 1));
 }
 
 TEST(Walk, AMountInsideTheTreeIsListedAndNotEnteredABindMountOfItsOwnFoldersNeither) {

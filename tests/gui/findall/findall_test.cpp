@@ -1,6 +1,7 @@
 // Records > Find all through the window: the search as the person types, a new text in place of a running
 // search, the limit, every catalogue with some that cannot be read, and a match shown in the main window,
 // from another catalogue, from outside the selection view, and never over a record in editing.
+#include "core/catalogue/catalogue.h"
 #include "gui/findall/findall_commands.h"
 #include "gui/findall/findall_window.h"
 #include "gui/findall/found_model.h"
@@ -78,7 +79,8 @@ protected:
         const QAbstractItemModel& m = *table().model();
         for (int r = 0; r < m.rowCount(); ++r) {
             QStringList cells;
-            for (int c = 0; c < m.columnCount(); ++c)
+            // The match itself; its entry's figures are checked on their own.
+            for (int c = 0; c < FoundModel::Size; ++c)
                 cells << m.index(r, c).data().toString();
             out << cells.join(u'|');
         }
@@ -207,6 +209,50 @@ TEST_F(FindAllWindow, EveryCatalogueNamesThoseItCannotSearchAndSearchesTheOthers
             << status().toStdString();
     }
     h.expectScriptDone();
+}
+
+// A matching line shows the size and modification time of its entry as the record's scan saw them; blank for
+// a field, for a record scanned before entries were kept, and for one whose contents another program changed
+// since. Sorted by size, the known sizes come first, by number.
+TEST_F(FindAllWindow, AMatchingLineShowsTheSizeAndTimeOfItsEntry) {
+    const QString scans = h.dir().file(QStringLiteral("scans.db"));
+    const ScannedMedium tree = scan_of_tree({"DATA/", "README.TXT", "DATA/X.DAT", "DATA/README.md"});
+    {
+        const auto c = Catalogue::create(scans);
+        for (const std::int64_t num : {1, 2}) {
+            FieldChanges f;
+            f[NUM] = QString::number(num);
+            f[BAS] = QStringLiteral("Scanned");
+            c->insert(f, &tree);
+        }
+        FieldChanges plain;
+        plain[NUM] = QStringLiteral("3");
+        plain[DSC] = QStringLiteral("readme.txt\r\n");
+        c->insert(plain);
+    }
+    exec_sql(scans, "UPDATE contents SET DSC = DSC || 'added by hand' || char(13, 10) WHERE id = 2");
+    h.openCatalogue(scans);
+    h.expectScriptDone("open");
+    search(QStringLiteral("readme"));
+    const QAbstractItemModel& m = *table().model();
+    QStringList got;
+    for (int r = 0; r < m.rowCount(); ++r)
+        got << QStringList{m.index(r, FoundModel::Number).data().toString(),
+                           m.index(r, FoundModel::Line).data().toString(),
+                           m.index(r, FoundModel::Size).data().toString(),
+                           m.index(r, FoundModel::Modified).data().toString()}
+                   .join(u'|');
+    // scan_of_tree: each file's size is its place times 1000, its time 1700000000 plus its place.
+    EXPECT_EQ(got, (QStringList{"1|readme.txt|1000|2023-11-14T22:13:21Z",
+                                "1|data\\readme.md|3000|2023-11-14T22:13:23Z", "2|readme.txt||",
+                                "2|data\\readme.md||", "3|readme.txt||"}));
+    EXPECT_EQ(m.headerData(FoundModel::Size, Qt::Horizontal).toString(), QStringLiteral("Size"));
+    EXPECT_EQ(m.headerData(FoundModel::Modified, Qt::Horizontal).toString(), QStringLiteral("Modified"));
+    table().sortByColumn(FoundModel::Size, Qt::AscendingOrder);
+    QStringList sizes;
+    for (int r = 0; r < m.rowCount(); ++r)
+        sizes << m.index(r, FoundModel::Size).data().toString();
+    EXPECT_EQ(sizes, (QStringList{"1000", "3000", "", "", ""}));
 }
 
 TEST_F(FindAllWindow, StopsAtTenThousandMatchesAndSaysSo) {
@@ -340,17 +386,19 @@ TEST_F(FindAllWindow, CopyAndSaveTheRowsChosen) {
     table().selectionModel()->select(table().model()->index(3, 0),
                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
     click(w(), "cmd_copy");
-    EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("disks.db\t7\tOld Disks\tOld Disks\ndisks.db\t7\tOld Disks\tdisk2.jpg\n"));
+    EXPECT_EQ(
+        QGuiApplication::clipboard()->text(),
+        QStringLiteral("disks.db\t7\tOld Disks\tOld Disks\t\t\ndisks.db\t7\tOld Disks\tdisk2.jpg\t\t\n"));
 
     const QString csv = h.dir().file(QStringLiteral("found"));
     h.dialogs().expectSave(csv);
     h.dialogs().expectMessage(QStringLiteral("Text file created"), Icon::Information, Buttons::Ok);
     click(w(), "cmd_save");
     h.expectScriptDone("save");
-    EXPECT_EQ(file_bytes(csv + QStringLiteral(".csv")), QByteArray("Catalogue,Number,Files,Matching line\r\n"
-                                                                   "disks.db,7,Old Disks,Old Disks\r\n"
-                                                                   "disks.db,7,Old Disks,disk2.jpg\r\n"));
+    EXPECT_EQ(file_bytes(csv + QStringLiteral(".csv")),
+              QByteArray("Catalogue,Number,Files,Matching line,Size,Modified\r\n"
+                         "disks.db,7,Old Disks,Old Disks,,\r\n"
+                         "disks.db,7,Old Disks,disk2.jpg,,\r\n"));
     // Never over the open catalogue.
     h.dialogs().expectSave(disks);
     h.dialogs().expectError(QStringLiteral("it is the open catalogue"));

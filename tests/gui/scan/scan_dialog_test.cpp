@@ -5,6 +5,7 @@
 #include "support/harness.h"
 #include "support/media.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -53,10 +54,26 @@ void makeFiles(const QString& root, const QStringList& files) {
     }
 }
 
+// Waits for what runs away from the window to end: a walk, the check of a file, the count of a space.
+void settle(QDialog& d) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scanDialog(d).scanning(); }, 20000)) << "the work did not end";
+}
+
+// Presses a button and waits for what it started.
+void press(QDialog& d, const char* button) {
+    click(d, button);
+    settle(d);
+}
+
 // Presses Scan and waits for the walk to end.
 void scanOnce(QDialog& d) {
-    click(d, "cmd_dirss");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !scanDialog(d).scanning(); }, 20000)) << "the scan did not end";
+    press(d, "cmd_dirss");
+}
+
+// The first and the last line the label shows: the lines gathered, and what the scan found.
+QStringList summary(QDialog& d) {
+    const QStringList lines = child<QLabel>(d, "lbl_dirss")->text().split(u'\n');
+    return {lines.first(), lines.last()};
 }
 
 RecordSpec stored(std::int64_t num) {
@@ -129,10 +146,10 @@ TEST_F(ScanTest, ScanTwiceThenSaveFillsTheRecordInEditingAndTheNavigatorDecides)
             EXPECT_EQ(h.cursor().kind(), ViewKind::Single); // the record is alone while the dialog is open
             scanOnce(d);
             EXPECT_TRUE(shown(d, "cmd_save"));
-            EXPECT_EQ(child<QLabel>(d, "lbl_dirss")->text(), QStringLiteral("Lines: 3"));
+            EXPECT_EQ(summary(d), (QStringList{"Lines: 3", "Files: 2, folders: 1, 0 bytes"}));
             scanOnce(d);
-            EXPECT_EQ(child<QLabel>(d, "lbl_dirss")->text(), QStringLiteral("Lines: 6"));
-            click(d, "cmd_save");
+            EXPECT_EQ(summary(d), (QStringList{"Lines: 6", "Files: 4, folders: 2, 0 bytes"}));
+            press(d, "cmd_save");
         });
         h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
         h.trigger("mnu_scan");
@@ -187,7 +204,7 @@ TEST_F(ScanTest, CancelEscapeAndClosingReturnToBrowsingAndForgetTheLines) {
             EXPECT_FALSE(shown(d, "cmd_save")) << where;
             EXPECT_FALSE(shown(d, "lbl_dirss")) << where;
             scanOnce(d);
-            click(d, "cmd_save");
+            press(d, "cmd_save");
         });
         h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
         h.trigger("mnu_scan");
@@ -200,7 +217,8 @@ TEST_F(ScanTest, CancelEscapeAndClosingReturnToBrowsingAndForgetTheLines) {
 TEST_F(ScanTest, AScanRunsAwayFromTheWindowAndCancelStopsItAtOnce) {
     const std::vector<RecordSpec> before = stored_records(path);
     std::atomic<bool> stopped{false}, let_go{false}, waited_out{false}, ended{false};
-    dialog().set_walker([&](const std::string& r, const std::atomic<bool>& stop, const FolderVisit& visit) {
+    dialog().set_walker([&](const std::string& r, const std::atomic<bool>& stop, const FolderVisit& visit,
+                            const WalkOptions&) {
         WalkResult result;
         result.contents = "x\r\n";
         result.lines = 1;
@@ -250,7 +268,8 @@ TEST_F(ScanTest, AScanRunsAwayFromTheWindowAndCancelStopsItAtOnce) {
 
 TEST_F(ScanTest, AFolderThatCannotBeReadStopsTheScanAndKeepsItsLines) {
     int calls = 0;
-    dialog().set_walker([&](const std::string& r, const std::atomic<bool>& stop, const FolderVisit& visit) {
+    dialog().set_walker([&](const std::string& r, const std::atomic<bool>& stop, const FolderVisit& visit,
+                            const WalkOptions&) {
         if (calls++ > 0) return walk_contents(r, stop, visit);
         WalkResult result;
         result.contents = "early.txt\r\n";
@@ -261,9 +280,9 @@ TEST_F(ScanTest, AFolderThatCannotBeReadStopsTheScanAndKeepsItsLines) {
     h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
         scanOnce(d);
         EXPECT_FALSE(shown(d, "cmd_save"));
-        EXPECT_EQ(child<QLabel>(d, "lbl_dirss")->text(), QStringLiteral("Lines: 1"));
+        EXPECT_EQ(summary(d), (QStringList{"Lines: 1", "Files: 0, folders: 0, 0 bytes"}));
         scanOnce(d);
-        click(d, "cmd_save");
+        press(d, "cmd_save");
     });
     h.dialogs().expectError(
         QStringLiteral("/media/me/DISK/locked: this folder cannot be read (permission denied)"));
@@ -274,9 +293,8 @@ TEST_F(ScanTest, AFolderThatCannotBeReadStopsTheScanAndKeepsItsLines) {
 }
 
 TEST_F(ScanTest, AWalkThatFailsOtherwiseEndsAsAnUnreadableRoot) {
-    dialog().set_walker([](const std::string&, const std::atomic<bool>&, const FolderVisit&) -> WalkResult {
-        throw std::runtime_error("broken");
-    });
+    dialog().set_walker([](const std::string&, const std::atomic<bool>&, const FolderVisit&,
+                           const WalkOptions&) -> WalkResult { throw std::runtime_error("broken"); });
     h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
         scanOnce(d);
         EXPECT_FALSE(shown(d, "cmd_save"));
@@ -303,7 +321,7 @@ TEST_F(ScanTest, OtherFolderScansAnyFolderAndSaveTakesTheSpaceOfTheDriveChosenAt
         EXPECT_EQ(box.count(), 4);
         EXPECT_EQ(box.currentIndex(), 1);
         EXPECT_EQ(box.currentText(), root(other));
-        click(d, "cmd_save");
+        press(d, "cmd_save");
     });
     h.dialogs().expectFolder(other.path());
     h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
@@ -320,7 +338,7 @@ TEST_F(ScanTest, OtherFolderScansAnyFolderAndSaveTakesTheSpaceOfTheDriveChosenAt
         box.setCurrentIndex(2);
         EXPECT_EQ(box.currentText(), root(other));
         scanOnce(d);
-        click(d, "cmd_save");
+        press(d, "cmd_save");
     });
     h.dialogs().expectFolder(std::nullopt);
     h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
@@ -347,9 +365,11 @@ TEST_F(ScanTest, AnImageOrAnArchiveChosenThroughItsEntryIsTheMediumAndAFileOfNei
         QComboBox& box = drives(d);
         ASSERT_EQ(box.itemText(2), QStringLiteral("Image or archive..."));
         box.setCurrentIndex(2); // a text file: refused, the box back where it stood
+        settle(d);
         EXPECT_EQ(box.currentIndex(), 0);
         EXPECT_EQ(box.count(), 3);
         box.setCurrentIndex(2);
+        settle(d);
         EXPECT_EQ(box.currentText(), image);
         EXPECT_EQ(box.count(), 4);
         EXPECT_EQ(child<QLabel>(d, "lbl_dirss")->toolTip(), image); // the label names the medium
@@ -357,7 +377,7 @@ TEST_F(ScanTest, AnImageOrAnArchiveChosenThroughItsEntryIsTheMediumAndAFileOfNei
         scanOnce(d);
         EXPECT_EQ(child<QLabel>(d, "lbl_dirss")->toolTip(), image);
         EXPECT_TRUE(child<QLabel>(d, "lbl_dirss")->text().startsWith(QStringLiteral("Lines: 3\n")));
-        click(d, "cmd_save");
+        press(d, "cmd_save");
     });
     h.dialogs().expectOpen(text);
     h.dialogs().expectError(text + QStringLiteral(": not a disk image or archive that Kartabel reads"));
@@ -376,9 +396,10 @@ TEST_F(ScanTest, AnImageOrAnArchiveChosenThroughItsEntryIsTheMediumAndAFileOfNei
         QComboBox& box = drives(d);
         EXPECT_EQ(box.currentText(), image);
         box.setCurrentIndex(box.count() - 1);
+        settle(d);
         EXPECT_EQ(box.currentText(), zip);
         scanOnce(d);
-        click(d, "cmd_save");
+        press(d, "cmd_save");
     });
     h.dialogs().expectOpen(zip);
     h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
@@ -398,10 +419,11 @@ TEST_F(ScanTest, APartitionThatCannotBeReadIsNamedAndTheRestIsSaved) {
     setVolumes({Volume{root(medium), QStringLiteral("DISK"), true}});
     h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
         drives(d).setCurrentIndex(2);
+        settle(d);
         EXPECT_EQ(drives(d).currentText(), disk);
         scanOnce(d);
         EXPECT_TRUE(shown(d, "cmd_save"));
-        click(d, "cmd_save");
+        press(d, "cmd_save");
     });
     h.dialogs().expectOpen(disk);
     h.dialogs().expectMessage(
@@ -441,7 +463,7 @@ TEST_F(ScanTest, CalculateFillsOnlyCapacityAndAvailable) {
         EXPECT_TRUE(shown(d, "cmd_calc"));
         EXPECT_FALSE(shown(d, "cmd_dirss"));
         EXPECT_FALSE(shown(d, "cmd_save"));
-        click(d, "cmd_calc");
+        press(d, "cmd_calc");
     });
     h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
     h.trigger("mnu_calc");
@@ -465,7 +487,7 @@ TEST_F(ScanTest, AVolumeThatCannotBeQueriedGivesMinusOneInBytes) {
                          return std::vector<Volume>{{QStringLiteral("/nowhere/at/all"), {}, true}};
                      },
                      volume_space});
-    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [](QDialog& d) { click(d, "cmd_calc"); });
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [](QDialog& d) { press(d, "cmd_calc"); });
     h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
     h.trigger("mnu_calc");
     h.expectScriptDone();
@@ -542,7 +564,7 @@ TEST(ScanLanguage, CaptionsFollowTheLanguageAndAnotherCodeKeepsThemAndAddsTheNum
 
 // A walker that gives, for every scan, the lines and entries of `tree`.
 Tfrm_ktbrss::Walker walking(const ScannedMedium& tree) {
-    return [&tree](const std::string&, const std::atomic<bool>&, const FolderVisit&) {
+    return [&tree](const std::string&, const std::atomic<bool>&, const FolderVisit&, const WalkOptions&) {
         WalkResult r;
         r.contents = tree.lines;
         r.lines = tree.entries.size();
@@ -550,6 +572,196 @@ Tfrm_ktbrss::Walker walking(const ScannedMedium& tree) {
         r.medium = tree.medium;
         return r;
     };
+}
+
+// Edit > Scan a new medium: Save adds the record under the next number and stores it at once, named by the
+// medium's label; Cancel stores nothing and takes no number.
+TEST_F(ScanTest, ScanANewMediumStoresItsRecordAtSaveAndCancelNeitherStoresNorTakesANumber) {
+    const ScannedMedium tree = scan_of_tree({"DATA/", "README.TXT", "DATA/X.DAT"});
+    dialog().set_walker(walking(tree));
+    const std::vector<RecordSpec> before = stored_records(path);
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), kScanTitle + QStringLiteral(" - 21"));
+        scanOnce(d);
+        click(d, "cnd_cancel");
+    });
+    h.trigger("mnu_scannew");
+    h.expectScriptDone("cancel");
+    EXPECT_EQ(stored_records(path), before);
+    expectBrowsingOn12("after Cancel");
+
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), kScanTitle + QStringLiteral(" - 21")) << "the number Cancel did not take";
+        EXPECT_EQ(h.cursor().kind(), ViewKind::FullOrdered) << "no record is opened for it";
+        scanOnce(d);
+        press(d, "cmd_save");
+    });
+    h.dialogs().expectMessage(QStringLiteral("Scan complete\n\rRecord added: 21"), Icon::Information,
+                              Buttons::Ok);
+    h.trigger("mnu_scannew");
+    h.expectScriptDone("save");
+    RecordSpec added =
+        rec(21, QString::fromStdString(tree.medium.label), {}, QString::fromStdString(tree.lines), 1);
+    added.cap = 1440;
+    added.dsp = 2;
+    std::vector<RecordSpec> after = before;
+    after.push_back(added);
+    EXPECT_EQ(stored_records(path), after);
+    EXPECT_EQ(h.cursor().kind(), ViewKind::FullOrdered);
+    EXPECT_FALSE(h.cursor().editing());
+    EXPECT_EQ(h.shownNumber(), QStringLiteral("21"));
+    const auto kept = h.catalogue().catalogue().scan_of(h.idOf(21));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->entries.size(), tree.entries.size());
+    EXPECT_EQ(kept->medium.label, tree.medium.label);
+    EXPECT_FALSE(kept->edited);
+}
+
+// The box of hashes asks the walk for them; once it ends, the label shows the medium's label, its files and
+// folders and their size, and the closing message counts the files whose hash could not be read.
+TEST_F(ScanTest, TheBoxOfHashesAsksForThemAndTheClosingMessageCountsThoseNotRead) {
+    const ScannedMedium tree = scan_of_tree({"DATA/", "README.TXT", "DATA/X.DAT"});
+    std::vector<bool> asked;
+    dialog().set_walker(
+        [&](const std::string&, const std::atomic<bool>&, const FolderVisit&, const WalkOptions& o) {
+            asked.push_back(o.hash);
+            WalkResult r;
+            r.contents = tree.lines;
+            r.lines = tree.entries.size();
+            r.entries.append(tree.entries);
+            if (o.hash) r.entries.set_hash(1, ContentHash{}); // README.TXT read, DATA/X.DAT not
+            r.medium = tree.medium;
+            r.medium.hashed = o.hash;
+            return r;
+        });
+    for (const bool hash : {false, true}) {
+        h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+            auto* box = child<QCheckBox>(d, "chk_hash");
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_EQ(box->text(), QStringLiteral("Content &hashes (reads every file)"));
+            box->setChecked(hash);
+            scanOnce(d);
+            // Two files of 1000 and 2000 bytes in a folder.
+            EXPECT_EQ(child<QLabel>(d, "lbl_dirss")->text(),
+                      QStringLiteral("Lines: 3\nHOLIDAYS\nFiles: 2, folders: 1, 2.9 KB"));
+            press(d, "cmd_save");
+        });
+        h.dialogs().expectMessage(hash ? kScanDone +
+                                             QStringLiteral("\n\rSome figures could not be read: 0 entries "
+                                                            "without a size, 1 files without a hash; the "
+                                                            "first: DATA/X.DAT")
+                                       : kScanDone,
+                                  Icon::Warning, Buttons::Ok);
+        h.trigger("mnu_scan");
+        h.expectScriptDone(hash ? "hashed" : "plain");
+        h.main().navigator().press(NavButton::Cancel);
+    }
+    EXPECT_EQ(asked, (std::vector<bool>{false, true}));
+    // Calculate reads no file.
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+        EXPECT_FALSE(shown(d, "chk_hash"));
+        click(d, "cnd_cancel");
+    });
+    h.trigger("mnu_calc");
+    h.expectScriptDone("calculate");
+}
+
+// Cancel while the files are read for their hashes ends the reading at once: no block is read after it, and
+// nothing is stored.
+TEST_F(ScanTest, CancelWhileFilesAreHashedStopsTheReadingAtOnceAndStoresNothing) {
+    QFile big(medium.file(QStringLiteral("big.bin")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(64 * 1024 * 1024));
+    big.close();
+    const std::vector<RecordSpec> before = stored_records(path);
+    std::atomic<bool> reading{false}, ended{false}, stopped{false};
+    std::atomic<std::uint64_t> after{0};
+    dialog().set_walker([&](const std::string& r, const std::atomic<bool>& stop, const FolderVisit& visit,
+                            const WalkOptions& options) {
+        WalkOptions held = options;
+        held.hashed = [&, told = options.hashed](std::uint64_t bytes) {
+            if (stop) after += bytes;
+            told(bytes);
+            reading = true;
+            // The first block read waits for Cancel.
+            for (int ms = 0; ms < 30'000 && !stop; ++ms)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        const WalkResult result = walk_medium(r, stop, visit, held);
+        stopped = result.stopped;
+        ended = true;
+        return result;
+    });
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+        child<QCheckBox>(d, "chk_hash")->setChecked(true);
+        click(d, "cmd_dirss");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load(); }, 20000));
+        click(d, "cnd_cancel");
+        EXPECT_FALSE(d.isVisible());
+    });
+    h.trigger("mnu_scan");
+    h.expectScriptDone();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 20000));
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(after, 0u);
+    expectBrowsingOn12("after Cancel");
+    EXPECT_EQ(stored_records(path), before);
+}
+
+// Reading a chosen file through and counting a medium's space run away from the window: the dialog stays
+// live, shows what it waits for, and Cancel ends it at once, storing nothing and offering no file unread.
+TEST_F(ScanTest, ReadingAChosenFileAndCountingASpaceLeaveTheDialogLiveAndCancelEndsThem) {
+    TempDir files;
+    const QString file = files.file(QStringLiteral("disk.img"));
+    QFile(file).open(QIODevice::WriteOnly);
+    std::atomic<bool> waiting{false}, release{false};
+    // Waits for the test, two seconds at most: run on the window's own thread, it would hold it that long.
+    const auto hold = [&] {
+        waiting = true;
+        for (int ms = 0; ms < 2000 && !release; ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    dialog().set_file_check([&](const QString&) { hold(); });
+    const std::vector<RecordSpec> before = stored_records(path);
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+        drives(d).setCurrentIndex(2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return waiting.load(); }, 20000));
+        EXPECT_TRUE(scanDialog(d).scanning());
+        EXPECT_TRUE(child<QLabel>(d, "lbl_dirss")->text().startsWith(QStringLiteral("Reading the file...")));
+        EXPECT_FALSE(child<QWidget>(d, "cmd_dirss")->isEnabled());
+        EXPECT_TRUE(child<QWidget>(d, "cnd_cancel")->isEnabled());
+        click(d, "cnd_cancel");
+        EXPECT_FALSE(d.isVisible());
+    });
+    h.dialogs().expectOpen(file);
+    h.trigger("mnu_scan");
+    h.expectScriptDone("file");
+    release = true;
+
+    waiting = false;
+    release = false;
+    dialog().set_volume_system(VolumeSystem{[this] {
+                                                return std::vector<Volume>{{root(medium), "DISK", true}};
+                                            },
+                                            [&](const QString&) {
+                                                hold();
+                                                return space;
+                                            }});
+    h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
+        EXPECT_EQ(drives(d).count(), 3) << "the file not read through is not offered";
+        scanOnce(d);
+        click(d, "cmd_save");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return waiting.load(); }, 20000));
+        EXPECT_TRUE(scanDialog(d).scanning());
+        EXPECT_EQ(child<QLabel>(d, "lbl_dirss")->text(), QStringLiteral("Counting the space..."));
+        EXPECT_TRUE(child<QWidget>(d, "cnd_cancel")->isEnabled());
+        click(d, "cnd_cancel");
+        EXPECT_FALSE(d.isVisible());
+    });
+    h.trigger("mnu_scan");
+    h.expectScriptDone("space");
+    release = true;
+    expectBrowsingOn12("after Cancel");
+    EXPECT_EQ(stored_records(path), before);
 }
 
 TEST_F(ScanTest, PostAfterSaveStoresWhatTheScansSawAndCancelNothing) {
@@ -560,7 +772,7 @@ TEST_F(ScanTest, PostAfterSaveStoresWhatTheScansSawAndCancelNothing) {
         h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
             scanOnce(d);
             scanOnce(d);
-            click(d, "cmd_save");
+            press(d, "cmd_save");
         });
         h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
         h.trigger("mnu_scan");
@@ -589,7 +801,7 @@ TEST_F(ScanTest, ALineEditedBeforePostLetsGoOfItsEntryAlone) {
     dialog().set_walker(walking(tree));
     h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
         scanOnce(d);
-        click(d, "cmd_save");
+        press(d, "cmd_save");
     });
     h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
     h.trigger("mnu_scan");
@@ -633,7 +845,7 @@ TEST(ScanOld, TheWindowReadsACatalogueOfTheFirstLayoutAsItIsAndItsFirstPostUpgra
                      }});
     h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& dlg) {
         scanOnce(dlg);
-        click(dlg, "cmd_save");
+        press(dlg, "cmd_save");
     });
     h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
     h.trigger("mnu_scan");
