@@ -4,6 +4,7 @@
 #include "core/base/native_path.h"
 #include "core/catalogue/catalogue_name.h"
 #include "core/catalogue/engine_error.h"
+#include "core/catalogue/search_index.h"
 
 #include <QFileInfo>
 #include <QtEndian>
@@ -13,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ktb {
 
@@ -128,7 +130,24 @@ void Catalogue::bring_up_to_date() {
     // Read again inside the change: another program may have brought the file up to date meanwhile.
     const std::int64_t layout = this->layout();
     if (layout > kLayoutVersion) throw EngineError(Msg::newer_layout, path_);
-    if (layout < kLayoutVersion) upgrade_layout(db_, layout);
+    if (layout < kLayoutVersion) upgrade_layout(db_, layout, upgrade_progress_);
+}
+
+void Catalogue::rebuild_search_index(const LayoutProgress& progress) {
+    // The upgrade of an older file tells the same progress, and builds the index itself.
+    struct Told {
+        LayoutProgress& told;
+        LayoutProgress kept;
+        ~Told() { told = std::move(kept); }
+    } told{upgrade_progress_, std::exchange(upgrade_progress_, progress)};
+    const bool older = layout() < kLayoutVersion;
+    Change change(*this);
+    if (!older) {
+        drop_search_index(db_);
+        create_search_index(db_);
+        fill_search_index(db_, progress);
+    }
+    change.commit();
 }
 
 std::unique_ptr<Catalogue> Catalogue::create(const QString& path) {

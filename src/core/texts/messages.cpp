@@ -374,6 +374,25 @@ constexpr Row kMessages[] = {
      "these records keep no entries, and have no rows; scan them again to keep them: ",
      "ces enregistrements ne gardent aucune entrée, et n'ont aucune ligne; les analyser à nouveau pour les "
      "garder: "},
+    {Msg::index_missing, "msg_index_missing",
+     "the search index is missing or incomplete, so searches read every record; ktb check --repair "
+     "rebuilds it",
+     "l'index de recherche manque ou est incomplet, les recherches lisent donc chaque enregistrement; ktb "
+     "check --repair le reconstruit"},
+    {Msg::index_out_of_step, "msg_index_out_of_step",
+     "the search index does not match the contents; ktb check --repair rebuilds it",
+     "l'index de recherche ne correspond pas au contenu; ktb check --repair le reconstruit"},
+    {Msg::index_rebuilt, "msg_index_rebuilt", "the search index was rebuilt",
+     "l'index de recherche a été reconstruit"},
+    {Msg::index_building, "msg_index_building", "Building the search index: %1%",
+     "Construction de l'index de recherche: %1 %"},
+    {Msg::no_fts5, "msg_no_fts5",
+     "the SQLite library this program uses lacks FTS5, which the catalogue's search index needs; the "
+     "contents "
+     "cannot be written",
+     "la bibliothèque SQLite de ce programme n'a pas FTS5, dont l'index de recherche du catalogue a besoin; "
+     "le "
+     "contenu ne peut pas être écrit"},
 };
 
 constexpr bool rows_follow_keys() {

@@ -98,6 +98,12 @@ enum class Msg {
     cli_empty_operand,
     cli_no_entries,
     cli_without_entries,
+    // The search index.
+    index_missing,
+    index_out_of_step,
+    index_rebuilt,
+    index_building,
+    no_fts5,
     Count
 };
 inline constexpr int kMsgCount = static_cast<int>(Msg::Count);
