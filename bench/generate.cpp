@@ -186,13 +186,9 @@ std::string volume_contents(Rng& rng, std::int64_t lines) {
 
 // Puts a line naming a file after kManyText in place of line `k` of `contents`, so that one line holds it.
 void mark_line(std::string& contents, std::size_t k, std::int64_t num) {
-    std::size_t begin = 0;
-    for (; k > 0; --k)
-        begin = contents.find("\r\n", begin) + 2;
-    const std::size_t end = std::min(contents.find("\r\n", begin), contents.size());
     std::string line = std::string(kManyText) + '_';
     append_number(line, static_cast<std::size_t>(num), 5);
-    contents.replace(begin, end - begin, line + ".txt");
+    put_line(contents, k, line + ".txt");
 }
 
 // Counts what a catalogue holds: its records, and the contents lines of them all.
@@ -204,7 +200,7 @@ Counts catalogue_counts(const std::string& path) {
     Counts c;
     sql::Database db(path, sql::Database::Mode::ReadWrite);
     // A catalogue laid out otherwise than the program makes them now is made again.
-    if (db.pragmaInt("page_size") != kPageSize) return c;
+    if (db.pragmaInt("page_size") != kPageSize || db.pragmaInt("user_version") != kLayoutVersion) return c;
     sql::Statement records(db, "SELECT COUNT(*) FROM record");
     if (records.step()) c.records = records.int64(0);
     sql::Statement contents(db, "SELECT DSC FROM contents");
@@ -228,6 +224,19 @@ bool already_there(const std::string& dir, const Shape& shape) {
 }
 
 } // namespace
+
+void put_line(std::string& contents, std::size_t k, const std::string& line) {
+    std::size_t begin = 0;
+    for (; k > 0; --k)
+        begin = contents.find("\r\n", begin) + 2;
+    const std::size_t end = std::min(contents.find("\r\n", begin), contents.size());
+    contents.replace(begin, end - begin, line);
+}
+
+std::string medium_contents(std::uint64_t seed, std::int64_t lines) {
+    Rng rng(seed);
+    return volume_contents(rng, lines);
+}
 
 std::int64_t text_lines(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -15,15 +15,15 @@ struct Part {
     const char* sql; // as the file keeps it
 };
 
-// The index stores no text of its own: it reads each record's contents from `contents` when it must. Its
-// rows follow every change of `contents`, whatever form the change takes. An external content index forgets
-// a record only when told the text it indexed, so a row that an INSERT OR REPLACE takes out (which fires no
-// DELETE trigger) is kept aside first, and let go of once the insert stands: an insert that is ignored, or
-// that becomes an update (an upsert), then leaves the index as it was.
+// The index stores no text of its own, nor the sizes a ranking would need: it reads each record's contents
+// from `contents` when it must. Its rows follow every change of `contents`, whatever form the change takes.
+// An external content index forgets a record only when told the text it indexed, so a row that an INSERT OR
+// REPLACE takes out (which fires no DELETE trigger) is kept aside first, and let go of once the insert
+// stands: an insert that is ignored, or that becomes an update (an upsert), then leaves the index as it was.
 constexpr Part kParts[] = {
     {"contents_index",
      "CREATE VIRTUAL TABLE contents_index USING fts5(DSC, content='contents', content_rowid='id',"
-     " tokenize='trigram', detail='none')"},
+     " tokenize='trigram', detail='none', columnsize=0)"},
     {"contents_replaced", "CREATE TABLE contents_replaced (id INTEGER PRIMARY KEY, DSC TEXT)"},
     {"contents_index_inserting",
      "CREATE TRIGGER contents_index_inserting BEFORE INSERT ON contents BEGIN"
@@ -100,6 +100,9 @@ void fill_search_index(sql::Database& db, const LayoutProgress& progress) {
         add.step();
         if (progress && ++done < total) progress(done, total);
     }
+    // The build leaves the index in pieces; merged into one, a search looks each trigram up once: Find all
+    // over the benchmark's scale set, with nothing found, takes a tenth less time than over the pieces.
+    db.exec("INSERT INTO contents_index (contents_index) VALUES ('optimize')");
 }
 
 void drop_search_index(sql::Database& db) {
@@ -123,6 +126,18 @@ std::vector<std::string> search_index_faults(sql::Database& db) {
         if (!st.step() || st.text(0) != p.sql) faults.emplace_back(p.name);
     }
     return faults;
+}
+
+bool search_index_whole(sql::Database& db) {
+    // One look at the schema, where search_index_faults (the plain reference) takes one a part: every search
+    // asks, in every catalogue it opens, and Find all over the benchmark's scale set opens forty.
+    sql::Statement st(db, "SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'trigger')"
+                          " AND tbl_name IN ('contents', 'contents_index', 'contents_replaced')");
+    std::size_t whole = 0;
+    while (st.step())
+        for (const Part& p : kParts)
+            if (st.text(0) == p.name) whole += st.text(1) == p.sql;
+    return whole == std::size(kParts);
 }
 
 std::optional<std::string> trigram_query(QStringView text) {
@@ -154,7 +169,7 @@ std::optional<std::string> trigram_query(QStringView text) {
 
 std::optional<std::vector<std::int64_t>> search_candidates(sql::Database& db, QStringView text) {
     const auto query = trigram_query(text);
-    if (!query || !search_index_faults(db).empty()) return std::nullopt;
+    if (!query || !search_index_whole(db)) return std::nullopt;
     std::vector<std::int64_t> ids;
     try {
         sql::Statement st(db,

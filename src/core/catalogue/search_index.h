@@ -25,6 +25,8 @@ void drop_search_index(sql::Database& db);
 // What the file holds of the index: every part as it is made here, or the names of the parts missing or
 // changed; empty when whole.
 std::vector<std::string> search_index_faults(sql::Database& db);
+// The same question, answered faster: true when every part is there as it is made here.
+bool search_index_whole(sql::Database& db);
 
 // The ids of the records whose contents may hold `text`, rising, as the index tells them; nullopt when it
 // cannot tell: a text of fewer than three characters, a file without the whole index, or an index the engine

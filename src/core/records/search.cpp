@@ -217,11 +217,8 @@ bool search_view(Catalogue& catalogue, ViewKind view, QStringView text, const Fo
             ? "SELECT id, NUM, BAS, CAT, CAP, DSP, SEL FROM record WHERE SEL = 1 ORDER BY id"
             : "SELECT id, NUM, BAS, CAT, CAP, DSP, SEL FROM record ORDER BY id");
     std::optional<sql::Statement> contents;
-    std::optional<CheckedContents> looked_up;
-    if (candidates)
-        looked_up.emplace(catalogue);
-    else
-        contents.emplace(catalogue.db().prepare("SELECT id, DSC FROM contents ORDER BY id"));
+    std::optional<CheckedContents> looked_up; // made for the first record the index names
+    if (!candidates) contents.emplace(catalogue.db().prepare("SELECT id, DSC FROM contents ORDER BY id"));
     RisingIds record_ids(catalogue.path(), "record"), contents_ids(catalogue.path(), "contents");
     const auto step_contents = [&] { return contents->step() && contents_ids.next(contents->int64(0)); };
     auto candidate = candidates ? candidates->begin() : std::vector<std::int64_t>::const_iterator();
@@ -231,8 +228,9 @@ bool search_view(Catalogue& catalogue, ViewKind view, QStringView text, const Fo
         if (candidates) {
             while (candidate != candidates->end() && *candidate < id)
                 ++candidate;
-            return candidate != candidates->end() && *candidate == id ? looked_up->read(id)
-                                                                      : std::string_view();
+            if (candidate == candidates->end() || *candidate != id) return std::string_view();
+            if (!looked_up) looked_up.emplace(catalogue);
+            return looked_up->read(id);
         }
         while (more && contents->int64(0) < id)
             more = step_contents();
