@@ -55,8 +55,8 @@ TEST(IndexElsewhere, ACatalogueChangedBySqlite3IsSearchedRightAtOnce) {
 TEST(IndexElsewhere, AnIndexDroppedOrOutOfStepIsToldByCheckAndMadeAnewByRepair) {
     struct Case {
         const char* what;
-        const char* before; // the hand's work, the contents changed meanwhile
-        const char* after;  // what it does afterwards, given the trigger's own statement
+        const char* before; // the hand's work before the contents are changed
+        const char* after;  // and after, {SQL} standing for the trigger's own statement
         const char* fault;
         bool searched_right; // before the repair: the index is not whole, so it is not used
     };
@@ -71,6 +71,10 @@ TEST(IndexElsewhere, AnIndexDroppedOrOutOfStepIsToldByCheckAndMadeAnewByRepair) 
          true},
         {"a trigger dropped, then made again", "DROP TRIGGER contents_index_updated", "{SQL}",
          "the search index does not match the contents; ktb check --repair rebuilds it", false},
+        {"a table of the index dropped", "", "DROP TABLE contents_index_data",
+         "the search index is missing or incomplete, so searches read every record; ktb check --repair "
+         "rebuilds it (contents_index_data)",
+         true},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -79,14 +83,17 @@ TEST(IndexElsewhere, AnIndexDroppedOrOutOfStepIsToldByCheckAndMadeAnewByRepair) 
         const QString trigger = QString::fromUtf8(
             stored_bytes(path, "SELECT sql FROM sqlite_master WHERE name = 'contents_index_updated'"));
         ASSERT_FALSE(trigger.isEmpty());
-        ASSERT_EQ(sqlite3(path, QString::fromUtf8(c.before)).status, 0) << c.what;
+        if (*c.before) {
+            ASSERT_EQ(sqlite3(path, QString::fromUtf8(c.before)).status, 0) << c.what;
+        }
         ASSERT_EQ(
             sqlite3(path, QStringLiteral("UPDATE contents SET DSC = 'photos\\seaside.jpg' WHERE id = 1"))
                 .status,
             0)
             << c.what;
         if (*c.after) {
-            ASSERT_EQ(sqlite3(path, trigger).status, 0) << c.what;
+            const QString after = QString::fromUtf8(c.after).replace(QStringLiteral("{SQL}"), trigger);
+            ASSERT_EQ(sqlite3(path, after).status, 0) << c.what;
         }
         const QStringList find{QStringLiteral("find"), path, QStringLiteral("seaside")};
         const QByteArray right = "1\tphotos\\seaside.jpg\n";

@@ -53,9 +53,10 @@ constexpr Part kParts[] = {
      " DELETE FROM contents_replaced WHERE id = OLD.id; END"},
 };
 
-// The tables FTS5 keeps the index in, which a hand-made drop may leave behind.
-constexpr const char* kShadows[] = {"contents_index_data", "contents_index_idx", "contents_index_docsize",
-                                    "contents_index_config", "contents_index_content"};
+// The tables FTS5 keeps the index in: those it needs, then those an index made otherwise may have left.
+constexpr const char* kShadows[] = {"contents_index_data", "contents_index_idx", "contents_index_config",
+                                    "contents_index_docsize", "contents_index_content"};
+constexpr std::size_t kShadowsNeeded = 3;
 
 // Errors that say the index cannot be read, where a search does without it.
 bool index_unreadable(const EngineError& e) {
@@ -107,11 +108,19 @@ void fill_search_index(sql::Database& db, const LayoutProgress& progress) {
 
 void drop_search_index(sql::Database& db) {
     for (auto p = std::rbegin(kParts); p != std::rend(kParts); ++p) {
+        const bool trigger = std::string_view(p->sql).starts_with("CREATE TRIGGER");
         const std::string sql =
-            std::string(std::string_view(p->sql).starts_with("CREATE TRIGGER") ? "DROP TRIGGER IF EXISTS "
-                                                                               : "DROP TABLE IF EXISTS ") +
-            p->name;
-        db.exec(sql.c_str());
+            std::string(trigger ? "DROP TRIGGER IF EXISTS " : "DROP TABLE IF EXISTS ") + p->name;
+        try {
+            db.exec(sql.c_str());
+        } catch (const EngineError&) {
+            if (trigger || std::string_view(p->name) != "contents_index") throw;
+            // An index one of whose tables was dropped by hand cannot be dropped as a table: the engine
+            // cannot open it. Its line in the schema goes, and its own tables after it.
+            db.exec("PRAGMA writable_schema = ON;"
+                    "DELETE FROM sqlite_master WHERE type = 'table' AND name = 'contents_index';"
+                    "PRAGMA writable_schema = RESET;");
+        }
     }
     for (const char* shadow : kShadows)
         db.exec((std::string("DROP TABLE IF EXISTS ") + shadow).c_str());
@@ -124,6 +133,12 @@ std::vector<std::string> search_index_faults(sql::Database& db) {
         st.reset();
         st.bind(1, std::string_view(p.name));
         if (!st.step() || st.text(0) != p.sql) faults.emplace_back(p.name);
+    }
+    // The index's own tables, while the index stands: dropped, it takes them with it.
+    for (std::size_t i = 0; i < kShadowsNeeded && (faults.empty() || faults.front() != kParts[0].name); ++i) {
+        st.reset();
+        st.bind(1, std::string_view(kShadows[i]));
+        if (!st.step()) faults.emplace_back(kShadows[i]);
     }
     return faults;
 }

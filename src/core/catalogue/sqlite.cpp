@@ -39,12 +39,13 @@ Msg key_of(int rc) {
 // The key of a failure that the search index's own parts cause, when it is one: a file whose index was
 // changed by hand, or an engine without FTS5, fails there on every write of the contents.
 std::optional<Msg> index_key_of(int rc, std::string_view said) {
-    if (rc == SQLITE_CORRUPT_VTAB) return Msg::index_out_of_step;
-    if ((rc & 0xff) != SQLITE_ERROR) return std::nullopt;
-    if (said.starts_with("no such module: fts5")) return Msg::no_fts5;
-    if (said.starts_with("no such table: ") && (said.find("contents_index") != std::string_view::npos ||
-                                                said.find("contents_replaced") != std::string_view::npos))
+    const bool ours = said.find("contents_index") != std::string_view::npos ||
+                      said.find("contents_replaced") != std::string_view::npos;
+    // A table of the index dropped by hand: the engine cannot even open the index.
+    if (ours && (said.starts_with("no such table: ") || said.starts_with("vtable constructor failed: ")))
         return Msg::index_missing;
+    if (rc == SQLITE_CORRUPT_VTAB) return Msg::index_out_of_step;
+    if ((rc & 0xff) == SQLITE_ERROR && said.starts_with("no such module: fts5")) return Msg::no_fts5;
     return std::nullopt;
 }
 

@@ -201,36 +201,39 @@ TEST(SearchIndex, AnEngineWithoutFts5CannotWriteContentsAndSaysWhy) {
     EXPECT_EQ(found_numbers(*c, u"beach"), (std::vector<std::int64_t>{1}));
 }
 
-// A person who drops the index but leaves its triggers keeps every program from writing the contents: the
-// program says what is wrong, and the index made anew lets the writes through again.
+// A person who drops the index, or one of its tables, but leaves its triggers keeps every program from
+// writing the contents: the program says what is wrong, and the index made anew lets the writes through
+// again.
 TEST(SearchIndex, AnIndexDroppedByHandIsToldOnWritingAndMadeAnew) {
-    TempDir dir;
-    const QString path = dir.file(QStringLiteral("disks.db"));
-    make_catalogue(path, kRecords);
-    exec_sql(path, "DROP TABLE contents_index");
-    exec_sql(path, "UPDATE record SET BAS = 'fine' WHERE NUM = 4"); // what needs no index is written
-    const std::vector<RecordSpec> before = stored_records(path);
-    const auto c = Catalogue::open(path);
-    const std::int64_t id = c->rows(ViewKind::FullOrdered).front().id;
-    FieldChanges f;
-    f[DSC] = QStringLiteral("other.txt\r\n");
-    try {
+    for (const char* dropped : {"DROP TABLE contents_index", "DROP TABLE contents_index_data"}) {
+        TempDir dir;
+        const QString path = dir.file(QStringLiteral("disks.db"));
+        make_catalogue(path, kRecords);
+        exec_sql(path, dropped);
+        exec_sql(path, "UPDATE record SET BAS = 'fine' WHERE NUM = 4"); // what needs no index is written
+        const std::vector<RecordSpec> before = stored_records(path);
+        const auto c = Catalogue::open(path);
+        const std::int64_t id = c->rows(ViewKind::FullOrdered).front().id;
+        FieldChanges f;
+        f[DSC] = QStringLiteral("other.txt\r\n");
+        try {
+            c->update(id, *c->stored(id), f);
+            ADD_FAILURE() << dropped << ": the contents were written";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.key(), Msg::index_missing) << dropped << ": " << e.what();
+        }
+        EXPECT_EQ(stored_records(path), before) << dropped;
+        std::vector<std::int64_t> told;
+        c->rebuild_search_index([&](std::int64_t done, std::int64_t total) {
+            told.push_back(done);
+            EXPECT_EQ(total, 3);
+        });
+        EXPECT_EQ(told, (std::vector<std::int64_t>{1, 2, 3})) << dropped;
+        EXPECT_TRUE(in_step(path)) << dropped;
         c->update(id, *c->stored(id), f);
-        ADD_FAILURE() << "the contents were written";
-    } catch (const EngineError& e) {
-        EXPECT_EQ(e.key(), Msg::index_missing) << e.what();
+        EXPECT_TRUE(in_step(path)) << dropped;
+        EXPECT_EQ(stored_records(path)[0].dsc, QStringLiteral("other.txt\r\n")) << dropped;
     }
-    EXPECT_EQ(stored_records(path), before);
-    std::vector<std::int64_t> told;
-    c->rebuild_search_index([&](std::int64_t done, std::int64_t total) {
-        told.push_back(done);
-        EXPECT_EQ(total, 3);
-    });
-    EXPECT_EQ(told, (std::vector<std::int64_t>{1, 2, 3}));
-    EXPECT_TRUE(in_step(path));
-    c->update(id, *c->stored(id), f);
-    EXPECT_TRUE(in_step(path));
-    EXPECT_EQ(stored_records(path)[0].dsc, QStringLiteral("other.txt\r\n"));
 }
 
 } // namespace
