@@ -3,6 +3,7 @@
 #include "bench.h"
 
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/search_index.h"
 #include "core/catalogue/sqlite.h"
 
 #include <QString>
@@ -200,7 +201,9 @@ Counts catalogue_counts(const std::string& path) {
     Counts c;
     sql::Database db(path, sql::Database::Mode::ReadWrite);
     // A catalogue laid out otherwise than the program makes them now is made again.
-    if (db.pragmaInt("page_size") != kPageSize || db.pragmaInt("user_version") != kLayoutVersion) return c;
+    if (db.pragmaInt("page_size") != kPageSize || db.pragmaInt("user_version") != kLayoutVersion ||
+        !search_index_whole(db))
+        return c;
     sql::Statement records(db, "SELECT COUNT(*) FROM record");
     if (records.step()) c.records = records.int64(0);
     sql::Statement contents(db, "SELECT DSC FROM contents");
@@ -287,6 +290,8 @@ bool ensure_generated(const std::string& dir, const Shape& shape) {
         sql::Database db(part, sql::Database::Mode::ReadWrite);
         std::ofstream text(txt_file, std::ios::binary);
         sql::Transaction tx(db);
+        // The search index is built once the contents are in, as the upgrade of an older catalogue builds it.
+        drop_search_index(db);
         sql::Statement add_record(
             db, "INSERT INTO record (NUM, BAS, CAT, CAP, DSP, SEL) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
         sql::Statement add_contents(db, "INSERT INTO contents (id, DSC) VALUES (?1, ?2)");
@@ -319,6 +324,8 @@ bool ensure_generated(const std::string& dir, const Shape& shape) {
             lines += '\n';
             text.write(lines.data(), static_cast<std::streamsize>(lines.size()));
         }
+        create_search_index(db);
+        fill_search_index(db);
         tx.commit();
         if (!text) throw std::runtime_error(txt_file + ": cannot write");
     }
