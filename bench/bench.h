@@ -31,6 +31,11 @@ std::int64_t text_lines(const std::string& path);
 // Returns true when it wrote them.
 bool ensure_generated(const std::string& dir, const Shape& shape);
 
+// The contents of one medium of `lines` lines joined by CR LF, as the generator makes them from `seed`.
+std::string medium_contents(std::uint64_t seed, std::int64_t lines);
+// Puts `line` in place of line `k` of `contents`.
+void put_line(std::string& contents, std::size_t k, const std::string& line);
+
 // Reads a settings file of one 100 MB line and an entry; returns non-zero when a check failed.
 int measure_settings_read(const std::string& dir);
 

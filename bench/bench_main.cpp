@@ -7,6 +7,7 @@
 #include "findall.h"
 #include "hashing.h"
 #include "memory.h"
+#include "scale.h"
 #include "scan.h"
 #include "verify.h"
 
@@ -173,6 +174,7 @@ int main(int argc, char** argv) {
             const auto shape = shape_of(argv[2]);
             return shape ? measure(*shape, argv[3]) : 2;
         }
+        if (const int child = ktb::bench::scale_child({argv + 1, argv + argc}); child >= 0) return child;
         const char* env_dir = std::getenv("KTB_BENCH_DIR");
         std::string dir = env_dir && *env_dir ? env_dir : (QDir::tempPath() + "/ktb_bench").toStdString();
         if (dir.back() != '/') dir += '/';
@@ -184,7 +186,7 @@ int main(int argc, char** argv) {
                         watch.seconds());
         }
         // Names on the command line (catalogues, settings, listing, scan, images, hashing, entries, verify,
-        // ktb, findall) run those parts alone.
+        // ktb, findall, scale) run those parts alone.
         const std::vector<std::string_view> only(argv + 1, argv + argc);
         const auto wanted = [&](std::string_view part) {
             return only.empty() || std::find(only.begin(), only.end(), part) != only.end();
@@ -202,6 +204,7 @@ int main(int argc, char** argv) {
         if (wanted("verify")) failed |= ktb::bench::measure_verify(dir, kShapes[0]);
         if (wanted("ktb")) failed |= ktb::bench::measure_cli(dir, kShapes[0]);
         if (wanted("findall")) failed |= ktb::bench::measure_find_all(dir, kShapes[0], kShapes[1]);
+        if (wanted("scale")) failed |= ktb::bench::measure_scale(dir);
         return failed;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ktb_bench: %s\n", e.what());

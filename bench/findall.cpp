@@ -57,20 +57,21 @@ std::pair<double, int> run(std::vector<std::string> args, const char* out = "/de
     return {seconds, status};
 }
 
-struct Timed {
-    double first_row = -1; // seconds to the first match shown; -1 when none came
-    double whole = 0;      // seconds to the end of the search
-    std::size_t rows = 0;
-    std::size_t skipped = 0;
-    std::optional<FindAllEnd> end;
-};
+// A copy of `from` at `to`, made unless one of the same size is there.
+bool ensure_copy(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    if (fs::exists(to, ec) && fs::file_size(to, ec) == fs::file_size(from, ec)) return true;
+    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
+}
+
+} // namespace
 
 // One search away from the event loop, its answers heard by the loop as the window hears them.
-Timed find_all_timed(const std::vector<SearchPlace>& places, const QString& text) {
+FindAllTimed find_all_timed(const std::vector<SearchPlace>& places, const QString& text) {
     using Search = BackgroundWork<FoundBatch, FindAllEnd>;
     Search search;
     QEventLoop loop;
-    Timed t;
+    FindAllTimed t;
     const auto start = Clock::now();
     search.start(
         [&places, &text](Search::Out& out) {
@@ -96,15 +97,6 @@ Timed find_all_timed(const std::vector<SearchPlace>& places, const QString& text
     return t;
 }
 
-// A copy of `from` at `to`, made unless one of the same size is there.
-bool ensure_copy(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    if (fs::exists(to, ec) && fs::file_size(to, ec) == fs::file_size(from, ec)) return true;
-    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
-}
-
-} // namespace
-
 int measure_find_all(const std::string& dir, const Shape& a, const Shape& b) {
     int argc = 1;
     char name[] = "ktb_bench";
@@ -118,7 +110,7 @@ int measure_find_all(const std::string& dir, const Shape& a, const Shape& b) {
     const std::vector<SearchPlace> in_a{{QString::fromStdString(catalogue_path(dir, a))}};
     double search_a = 1e9, grep_a = 1e9;
     for (int i = 0; i < kRounds; ++i) {
-        const Timed t = find_all_timed(in_a, absent);
+        const FindAllTimed t = find_all_timed(in_a, absent);
         search_a = std::min(search_a, t.whole);
         if (t.rows != 0 || t.skipped != 0 || t.end != FindAllEnd::Whole)
             problems.push_back("Find all found something in (a), or skipped it");
@@ -130,7 +122,7 @@ int measure_find_all(const std::string& dir, const Shape& a, const Shape& b) {
     // (a), found everywhere: the first row, and the search stopped at the limit.
     double first_row = 1e9, to_limit = 1e9;
     for (int i = 0; i < kRounds; ++i) {
-        const Timed t = find_all_timed(in_a, QStringLiteral("jpg"));
+        const FindAllTimed t = find_all_timed(in_a, QStringLiteral("jpg"));
         if (t.first_row < 0 || t.rows != static_cast<std::size_t>(kFindAllLimit) ||
             t.end != FindAllEnd::Limit) {
             problems.push_back("Find all did not stop at " + std::to_string(kFindAllLimit) + " matches");
@@ -160,7 +152,7 @@ int measure_find_all(const std::string& dir, const Shape& a, const Shape& b) {
     if (five.size() != 5) problems.push_back("the settings file does not list the five copies");
     double search_five = 1e9, grep_five_s = 1e9;
     for (int i = 0; i < kRounds; ++i) {
-        const Timed t = find_all_timed(five, absent);
+        const FindAllTimed t = find_all_timed(five, absent);
         search_five = std::min(search_five, t.whole);
         if (t.rows != 0 || t.skipped != 0 || t.end != FindAllEnd::Whole)
             problems.push_back("Find all found something in the copies of (b), or skipped one");
@@ -183,7 +175,7 @@ int measure_find_all(const std::string& dir, const Shape& a, const Shape& b) {
     const IdleAndBusy many_t = idle_and_busy(
         kRounds,
         [&] {
-            const Timed t = find_all_timed(in_c, many);
+            const FindAllTimed t = find_all_timed(in_c, many);
             if (t.rows != want_c || t.skipped != 0 || t.end != FindAllEnd::Whole)
                 problems.push_back("Find all did not find one line in each of half the records of (c)");
         },

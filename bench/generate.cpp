@@ -3,6 +3,7 @@
 #include "bench.h"
 
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/search_index.h"
 #include "core/catalogue/sqlite.h"
 
 #include <QString>
@@ -186,13 +187,9 @@ std::string volume_contents(Rng& rng, std::int64_t lines) {
 
 // Puts a line naming a file after kManyText in place of line `k` of `contents`, so that one line holds it.
 void mark_line(std::string& contents, std::size_t k, std::int64_t num) {
-    std::size_t begin = 0;
-    for (; k > 0; --k)
-        begin = contents.find("\r\n", begin) + 2;
-    const std::size_t end = std::min(contents.find("\r\n", begin), contents.size());
     std::string line = std::string(kManyText) + '_';
     append_number(line, static_cast<std::size_t>(num), 5);
-    contents.replace(begin, end - begin, line + ".txt");
+    put_line(contents, k, line + ".txt");
 }
 
 // Counts what a catalogue holds: its records, and the contents lines of them all.
@@ -204,7 +201,9 @@ Counts catalogue_counts(const std::string& path) {
     Counts c;
     sql::Database db(path, sql::Database::Mode::ReadWrite);
     // A catalogue laid out otherwise than the program makes them now is made again.
-    if (db.pragmaInt("page_size") != kPageSize) return c;
+    if (db.pragmaInt("page_size") != kPageSize || db.pragmaInt("user_version") != kLayoutVersion ||
+        !search_index_whole(db))
+        return c;
     sql::Statement records(db, "SELECT COUNT(*) FROM record");
     if (records.step()) c.records = records.int64(0);
     sql::Statement contents(db, "SELECT DSC FROM contents");
@@ -228,6 +227,19 @@ bool already_there(const std::string& dir, const Shape& shape) {
 }
 
 } // namespace
+
+void put_line(std::string& contents, std::size_t k, const std::string& line) {
+    std::size_t begin = 0;
+    for (; k > 0; --k)
+        begin = contents.find("\r\n", begin) + 2;
+    const std::size_t end = std::min(contents.find("\r\n", begin), contents.size());
+    contents.replace(begin, end - begin, line);
+}
+
+std::string medium_contents(std::uint64_t seed, std::int64_t lines) {
+    Rng rng(seed);
+    return volume_contents(rng, lines);
+}
 
 std::int64_t text_lines(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -278,6 +290,8 @@ bool ensure_generated(const std::string& dir, const Shape& shape) {
         sql::Database db(part, sql::Database::Mode::ReadWrite);
         std::ofstream text(txt_file, std::ios::binary);
         sql::Transaction tx(db);
+        // The search index is built once the contents are in, as the upgrade of an older catalogue builds it.
+        drop_search_index(db);
         sql::Statement add_record(
             db, "INSERT INTO record (NUM, BAS, CAT, CAP, DSP, SEL) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
         sql::Statement add_contents(db, "INSERT INTO contents (id, DSC) VALUES (?1, ?2)");
@@ -310,6 +324,8 @@ bool ensure_generated(const std::string& dir, const Shape& shape) {
             lines += '\n';
             text.write(lines.data(), static_cast<std::streamsize>(lines.size()));
         }
+        create_search_index(db);
+        fill_search_index(db);
         tx.commit();
         if (!text) throw std::runtime_error(txt_file + ": cannot write");
     }

@@ -114,7 +114,9 @@ int measure_verify(const std::string& dir, const Shape& shape) {
 
     Query view;
     view.open(*catalogue, ViewKind::FullOrdered);
-    const QString absent = QString::fromLatin1(kAbsentText);
+    // Two characters found nowhere: the search index cannot answer them, so this Find reads every contents
+    // line, as verification does.
+    const QString absent = QStringLiteral("zq");
     // The first Find brings the catalogue into the page cache for both.
     view.first();
     find_from_current(view, absent);

@@ -19,7 +19,12 @@ bool listed(const std::vector<std::string_view>& names, std::string_view name) {
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
         {"new", {"CATALOGUE"}, {}, {}, Msg::cli_help_new},
-        {"find", {"CATALOGUE", "TEXT"}, {"--count", "--selection"}, {}, Msg::cli_help_find},
+        {"find",
+         {"CATALOGUE", "TEXT"},
+         {"--count", "--selection", "--every"},
+         {"--settings"},
+         Msg::cli_help_find,
+         true},
         {"show", {"CATALOGUE", "NUM"}, {"--long", "--hash"}, {}, Msg::cli_help_show},
         {"scan",
          {"CATALOGUE", "NUM", "PATH"},
@@ -34,7 +39,7 @@ const std::vector<CommandSpec>& commands() {
          {},
          Msg::cli_help_verify},
         {"export", {"CATALOGUE"}, {"--entries"}, {"--format"}, Msg::cli_help_export},
-        {"check", {"CATALOGUE"}, {}, {}, Msg::cli_help_check},
+        {"check", {"CATALOGUE"}, {"--repair"}, {}, Msg::cli_help_check},
     };
     return all;
 }

@@ -19,7 +19,7 @@ struct CommandSpec {
     std::vector<std::string_view> flags;    // options without a value
     std::vector<std::string_view> valued;   // options that take a value
     Msg help;
-    bool more_operands = false; // the last operand may be given more than once
+    bool more_operands = false; // the command takes a varying number of operands, and checks them itself
 };
 
 // Every command, in the order the usage lists them.
@@ -45,7 +45,7 @@ struct UsageError {
 };
 
 // Reads the arguments after the program's name. Throws UsageError. The operands are checked against the
-// command's names unless it takes a varying number of them (scan), which checks its own.
+// command's names unless it takes a varying number of them (find, scan), which checks its own.
 Invocation parse_arguments(const std::vector<std::string_view>& args);
 
 // An operand the command lacks or has too many of: throws UsageError unless `count` lies in [min, max].

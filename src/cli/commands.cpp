@@ -9,7 +9,6 @@
 #include "core/catalogue/engine_error.h"
 #include "core/listings/export.h"
 #include "core/listings/listing_text.h"
-#include "core/records/search.h"
 #include "core/texts/caption.h"
 #include "core/verify/file_list.h"
 #include "core/verify/verify_lists.h"
@@ -26,26 +25,19 @@ QString q(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-std::string utf8(const QString& text) {
-    return text.toStdString();
-}
-
-// The opening checks find these faults in the file itself; the others keep it from being checked.
-bool is_fault(Msg key) {
-    return key == Msg::not_catalogue || key == Msg::damaged || key == Msg::newer_layout ||
-           key == Msg::old_format;
-}
-
 } // namespace
 
 QString path_of(const std::string& argument) {
     return path_from_native(QByteArrayView(argument.data(), static_cast<qsizetype>(argument.size())));
 }
 
-std::unique_ptr<Catalogue> open_catalogue(const std::string& name) {
-    const QString path = path_of(name);
+std::unique_ptr<Catalogue> open_catalogue(const std::string& name, Catalogue::Access access) {
+    return open_catalogue_at(path_of(name), access);
+}
+
+std::unique_ptr<Catalogue> open_catalogue_at(const QString& path, Catalogue::Access access) {
     if (is_old_format(path)) throw LocalizedError(Msg::old_format, path);
-    return Catalogue::open(path);
+    return Catalogue::open(path, access);
 }
 
 ViewKind view_of(const Invocation& inv) {
@@ -63,27 +55,6 @@ int run_new(const Invocation& inv, Context& cx) {
     Catalogue::create(path);
     cx.out.line(native_path(path).toStdString());
     return kDone;
-}
-
-int run_find(const Invocation& inv, Context& cx) {
-    const auto catalogue = open_catalogue(inv.operands[0]);
-    const QString text = QString::fromLocal8Bit(inv.operands[1]);
-    const bool count_only = inv.has("--count");
-    std::int64_t found = 0;
-    std::string line;
-    search_view(*catalogue, view_of(inv), text, [&](const FoundRecord& r) {
-        ++found;
-        if (count_only) return true;
-        const std::string num = utf8(r.row.text(NUM));
-        for (const FoundText& t : r.texts) {
-            line.assign(num).append(1, '\t');
-            cx.out.append_stored(line, t.text);
-            cx.out.line(line);
-        }
-        return true;
-    });
-    if (count_only) cx.out.line(std::to_string(found));
-    return found > 0 ? kDone : kNothing;
 }
 
 int run_list(const Invocation& inv, Context& cx) {
@@ -134,28 +105,6 @@ int run_export(const Invocation& inv, Context& cx) {
     if (how == ExportFormat::CsvEntries && !without.isEmpty())
         print_error(
             LocalizedError(Msg::cli_without_entries, without.join(QStringLiteral(", "))).text(cx.lng));
-    return kDone;
-}
-
-int run_check(const Invocation& inv, Context& cx) {
-    const QString path = path_of(inv.operands[0]);
-    std::vector<QString> faults;
-    try {
-        const auto catalogue = open_catalogue(inv.operands[0]);
-        // What Open reads next, then every page of the file.
-        catalogue->rows(ViewKind::FullOrdered);
-        auto st = catalogue->db().prepare("PRAGMA integrity_check");
-        while (st.step())
-            if (const std::string_view said = st.text(0); said != "ok")
-                faults.push_back(EngineError(Msg::damaged, path, q(said)).text(cx.lng));
-    } catch (const LocalizedError& e) {
-        if (!is_fault(e.key())) throw;
-        faults.push_back(e.text(cx.lng));
-    }
-    for (const QString& f : faults)
-        cx.out.line(f);
-    if (!faults.empty()) return kNothing;
-    cx.out.line(LocalizedError(Msg::cli_sound, path).text(cx.lng));
     return kDone;
 }
 

@@ -22,7 +22,11 @@ struct Context {
 };
 
 // The catalogue named on the command line, checked and opened as Open opens it.
-std::unique_ptr<Catalogue> open_catalogue(const std::string& name);
+std::unique_ptr<Catalogue> open_catalogue(const std::string& name,
+                                          Catalogue::Access access = Catalogue::Access::ReadWrite);
+// The same, for a catalogue named by its path.
+std::unique_ptr<Catalogue> open_catalogue_at(const QString& path,
+                                             Catalogue::Access access = Catalogue::Access::ReadWrite);
 // The path a command line argument names.
 QString path_of(const std::string& argument);
 // The browsing view a command walks: the selected records with --selection, else all.

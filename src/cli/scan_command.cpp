@@ -1,6 +1,7 @@
 // ktb scan: a folder, a disk image or an archive walked into a record as the scan dialog walks it, stored one
 // record at a time.
 #include "cli/commands.h"
+#include "cli/index_progress.h"
 #include "cli/interrupt.h"
 #include "cli/terminal_text.h"
 
@@ -152,6 +153,8 @@ int run_scan(const Invocation& inv, Context& cx) {
     if (!add) require_operands(inv, 3, 3);
     require_filled(inv, add ? std::vector<std::string_view>{"CATALOGUE", "PATH"} : inv.command->operands);
     const auto catalogue = open_catalogue(inv.operands[0]);
+    // The first record stored in a catalogue of an older layout builds its search index.
+    catalogue->set_upgrade_progress(index_progress(cx.lng));
     const Units units = units_for(inv, cx, catalogue->path());
 
     std::int64_t id = 0;

@@ -39,6 +39,13 @@ protected:
         put_file(dir.file(QStringLiteral("bad.db")), inside);
         put_file(dir.file(QStringLiteral("notes.txt")), "not a catalogue\n");
         put_file(dir.file(QStringLiteral("old.KTF")), "old");
+        // Settings listing the catalogue twice, a file that is none, and a catalogue gone; and one listing
+        // the catalogue alone.
+        put_file(dir.file(QStringLiteral("ktb.cfg")),
+                 ("US\r\n" + catalogue + " 1 0\r\n" + dir.file(QStringLiteral("notes.txt")) + " 1 0\r\n" +
+                  dir.path() + "." + "/disks.db 1024 0\r\n")
+                     .toUtf8());
+        put_file(dir.file(QStringLiteral("one.cfg")), ("US\r\n" + catalogue + " 1 0\r\n").toUtf8());
         for (const char* f : {"folder/README.TXT", "folder/jean.doc", "folder/other.bin", "folder/sub/x.dat",
                               "folder/.hidden", "saved/README.TXT"})
             put_file(dir.file(QString::fromLatin1(f)));
@@ -93,6 +100,38 @@ TEST_F(Cli, EachCommandPrintsItsAnswerAndTellsItByItsStatus) {
         {{"find", "{C}", "Été"}, "7\tÉté\n", 0},
         {{"find", "{C}", "zq", "--count"}, "0\n", 1},
         {{"find", "{C}", "--", "-x"}, "", 1},
+        // Several catalogues: each line after the catalogue's path; one that cannot be searched is named, the
+        // others searched all the same, and the status says so.
+        {{"find", "{C}", "{C}", "disk"},
+         "{C}\t12\tOld Disks\n{C}\t12\tDISK1.IMG\n{C}\t12\tOld Disks\n{C}\t12\tDISK1.IMG\n",
+         0},
+        {{"find", "{D}none.db", "{C}", "DOC", "--count"},
+         "{C}\t1\n",
+         2,
+         "ktb: {D}none.db: this file does not exist\n"},
+        {{"find", "{C}", "{D}old.KTF", "zq"}, "", 2, "ktb: {D}old.KTF: Cannot treat old .KTF files\n"},
+        // Every catalogue of the settings, each once, in their order.
+        {{"find", "--every", "disk", "--settings", "{D}ktb.cfg"},
+         "{C}\t12\tOld Disks\n{C}\t12\tDISK1.IMG\n",
+         2,
+         "ktb: {D}notes.txt: this file is not a Kartabel catalogue\n"},
+        {{"find", "--every", "--settings={D}one.cfg", "--selection", "Été"}, "7\tÉté\n", 0},
+        {{"find", "--every", "--settings", "{D}none.cfg", "x"},
+         "",
+         2,
+         "ktb: {D}none.cfg: this file does not exist\n"},
+        {{"find", "--every", "--settings", "{D}one.cfg"},
+         "",
+         2,
+         "ktb: missing argument: TEXT\nUsage: ktb find CATALOGUE... TEXT [--count] [--selection]\n"
+         "       ktb find --every TEXT [--settings FILE] [--count] [--selection]\n"
+         "Try 'ktb find --help' for more information.\n"},
+        {{"find", "--every", "{C}", "disk"},
+         "",
+         2,
+         "ktb: unexpected argument: disk\nUsage: ktb find CATALOGUE... TEXT [--count] [--selection]\n"
+         "       ktb find --every TEXT [--settings FILE] [--count] [--selection]\n"
+         "Try 'ktb find --help' for more information.\n"},
         // Show: the fields, then the contents after an empty line.
         {{"show", "{C}", "3"},
          "NUM\t3\nBAS\tLetters 1998\nCAT\tdoc\nCAP\t1424\nDSP\t356\nSEL\t1\n\n"
@@ -133,6 +172,7 @@ TEST_F(Cli, EachCommandPrintsItsAnswerAndTellsItByItsStatus) {
          0},
         // Check: what is wrong with the file on the standard output, 1; a file it cannot check, 2.
         {{"check", "{C}"}, "{C}: the catalogue is sound\n", 0},
+        {{"check", "{C}", "--repair"}, "{C}: the catalogue is sound\n", 0},
         {{"check", "{D}notes.txt"}, "{D}notes.txt: this file is not a Kartabel catalogue\n", 1},
         {{"check", "{D}cut.db"}, "{D}cut.db: this catalogue file is damaged (file cut short)\n", 1},
         {{"check", "{D}old.KTF"}, "{D}old.KTF: Cannot treat old .KTF files\n", 1},
@@ -178,7 +218,8 @@ TEST_F(Cli, EachCommandPrintsItsAnswerAndTellsItByItsStatus) {
         {{"find", "{C}"},
          "",
          2,
-         "ktb: missing argument: TEXT\nUsage: ktb find CATALOGUE TEXT [--count] [--selection]\n"
+         "ktb: missing argument: TEXT\nUsage: ktb find CATALOGUE... TEXT [--count] [--selection]\n"
+         "       ktb find --every TEXT [--settings FILE] [--count] [--selection]\n"
          "Try 'ktb find --help' for more information.\n"},
         {{"show"},
          "",
@@ -189,7 +230,8 @@ TEST_F(Cli, EachCommandPrintsItsAnswerAndTellsItByItsStatus) {
         {{"find", "{C}", ""},
          "",
          2,
-         "ktb: empty argument: TEXT\nUsage: ktb find CATALOGUE TEXT [--count] [--selection]\n"
+         "ktb: empty argument: TEXT\nUsage: ktb find CATALOGUE... TEXT [--count] [--selection]\n"
+         "       ktb find --every TEXT [--settings FILE] [--count] [--selection]\n"
          "Try 'ktb find --help' for more information.\n"},
         {{"new", ""},
          "",
@@ -261,7 +303,7 @@ TEST_F(Cli, EachCommandPrintsItsAnswerAndTellsItByItsStatus) {
         // Help and version on the standard output.
         {{"--version"}, "ktb (Kartabel) " KTB_VERSION "\n", 0, "", {}, true},
         {{"--help"}, "Usage: ktb COMMAND CATALOGUE", 0, "", {}, true},
-        {{"find", "--help"}, "Usage: ktb find CATALOGUE TEXT", 0, "", {}, true},
+        {{"find", "--help"}, "Usage: ktb find CATALOGUE... TEXT", 0, "", {}, true},
         // The messages follow the locale: French for French, whatever LC_ALL sets above LANG.
         {{"show", "{C}", "99"},
          "",

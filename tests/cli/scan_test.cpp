@@ -191,6 +191,14 @@ TEST_F(Scan, ABusyCatalogueIsWaitedForThenToldInUse) {
             << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
+    // Among several catalogues, the busy one is named after its wait and the others are searched.
+    const QString free = dir.file(QStringLiteral("free.db"));
+    make_catalogue(free, {rec(4, "Free", {}, "free.jpg\r\n")});
+    const CliRun r = run_ktb(args({"find", "{C}", free, "jpg"}));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, (free + "\t4\tfree.jpg\n").toUtf8());
+    EXPECT_TRUE(r.err.startsWith(args({"ktb: {C}: the catalogue is in use by another program"})[0].toUtf8()))
+        << r.err.toStdString();
     other.exec("ROLLBACK");
     EXPECT_EQ(stored_records(catalogue)[0].dsc, QStringLiteral("old.jpg\r\n"));
 }

@@ -184,5 +184,29 @@ TEST_F(Terminal, AMessageOnATerminalShowsTheNamesItQuotesEscaped) {
     EXPECT_EQ(piped.err, ("ktb: " + name + ": this file does not exist\n").toUtf8());
 }
 
+// The building of the search index, which the first record stored into a catalogue of an older layout brings
+// and which --repair runs, shows how far it has come on a terminal, and clears its line when done.
+TEST(TerminalProgress, TheSearchIndexBuiltShowsItsProgressOnATerminal) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("old.db"));
+    std::vector<RecordSpec> records;
+    for (int i = 1; i <= 4; ++i)
+        records.push_back(rec(i, "Disk", {}, QStringLiteral("photos\\%1.jpg\r\n").arg(i)));
+    make_layout1_catalogue(path, records);
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("medium/docs"))));
+    const CliRun scanned = run_on_terminal(
+        {QStringLiteral("scan"), path, QStringLiteral("--new"), dir.file(QStringLiteral("medium"))}, 2);
+    EXPECT_EQ(scanned.status, 0) << scanned.err.toStdString();
+    EXPECT_TRUE(scanned.err.contains("\rBuilding the search index: 25%\x1b[K")) << scanned.err.toStdString();
+    EXPECT_TRUE(scanned.err.endsWith("\r\x1b[K")) << scanned.err.toStdString();
+    EXPECT_EQ(stored_bytes(path, "PRAGMA user_version"), "3");
+
+    exec_sql(path, "DROP TRIGGER contents_index_inserted");
+    const CliRun repaired = run_on_terminal({QStringLiteral("check"), path, QStringLiteral("--repair")}, 2);
+    EXPECT_EQ(repaired.status, 0) << repaired.out.toStdString();
+    EXPECT_TRUE(repaired.err.contains("Building the search index: ")) << repaired.err.toStdString();
+    EXPECT_TRUE(repaired.out.endsWith(": the search index was rebuilt\n")) << repaired.out.toStdString();
+}
+
 } // namespace
 } // namespace ktb::test

@@ -46,6 +46,8 @@ public:
     // The layout of the file as it stands now: older ones are read as they are, and brought up to date by
     // the first change.
     std::int64_t layout();
+    // Told how far the upgrade that a change runs on a file of an older layout has come, when it takes long.
+    void set_upgrade_progress(LayoutProgress progress) { upgrade_progress_ = std::move(progress); }
     // The folder of the file, ending with '/'.
     QString dir() const;
     // The file name without folder and extension.
@@ -117,6 +119,10 @@ public:
     // Deletes a record with its contents and what its scan saw.
     void remove(std::int64_t id);
 
+    // Makes the search index and its triggers anew for the records there, in one change, as the upgrade to
+    // this layout makes them; `progress` is told as the upgrade's.
+    void rebuild_search_index(const LayoutProgress& progress = {});
+
     // What the scan of record `id` saw, each entry laid against the contents as they are now; nullopt when
     // the record keeps no scan (it was not scanned since the file had entries). Reads, never writes.
     std::optional<StoredScan> scan_of(std::int64_t id);
@@ -172,6 +178,7 @@ private:
 
     QString path_;
     sql::Database db_;
+    LayoutProgress upgrade_progress_;
     std::map<std::string, std::unique_ptr<sql::Statement>, std::less<>> statements_;
 };
 

@@ -4,15 +4,18 @@
 #include "core/base/native_path.h"
 #include "core/catalogue/catalogue_name.h"
 #include "core/catalogue/engine_error.h"
+#include "core/catalogue/search_index.h"
 
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ktb {
 
@@ -63,14 +66,19 @@ std::unique_ptr<Catalogue> Catalogue::open(const QString& path, Access access, s
     const auto cut_short = [&] {
         return ::stat(native.constData(), &st) != 0 || read_header(native).expected_size > st.st_size;
     };
+    // The checks read in one transaction: they see one state of the file, and its lock is taken and a
+    // journal looked for once, where each read outside one does both again (Find all opens every catalogue
+    // for each search: a twentieth of its time over the benchmark's scale set, with nothing found).
+    std::optional<sql::ReadTransaction> reading;
     try {
         // The first read lets the engine roll back a change that was cut off part way (a journal left beside
         // the file): only what is still wrong after that is damage. The size is judged while the read holds
         // the file, so no other program's commit is half written meanwhile.
-        const sql::ReadTransaction reading(cat->db_);
+        reading.emplace(cat->db_);
         application_id = cat->db_.pragmaInt("application_id");
         if (cut_short()) throw EngineError(Msg::damaged, path, QStringLiteral("file cut short"));
     } catch (const EngineError&) {
+        reading.reset();
         // A file cut short often fails the engine's first read already; the cause is then said plainly.
         if (cut_short()) throw EngineError(Msg::damaged, path, QStringLiteral("file cut short"));
         throw;
@@ -128,7 +136,24 @@ void Catalogue::bring_up_to_date() {
     // Read again inside the change: another program may have brought the file up to date meanwhile.
     const std::int64_t layout = this->layout();
     if (layout > kLayoutVersion) throw EngineError(Msg::newer_layout, path_);
-    if (layout < kLayoutVersion) upgrade_layout(db_, layout);
+    if (layout < kLayoutVersion) upgrade_layout(db_, layout, upgrade_progress_);
+}
+
+void Catalogue::rebuild_search_index(const LayoutProgress& progress) {
+    // The upgrade of an older file tells the same progress, and builds the index itself.
+    struct Told {
+        LayoutProgress& told;
+        LayoutProgress kept;
+        ~Told() { told = std::move(kept); }
+    } told{upgrade_progress_, std::exchange(upgrade_progress_, progress)};
+    const bool older = layout() < kLayoutVersion;
+    Change change(*this);
+    if (!older) {
+        drop_search_index(db_);
+        create_search_index(db_);
+        fill_search_index(db_, progress);
+    }
+    change.commit();
 }
 
 std::unique_ptr<Catalogue> Catalogue::create(const QString& path) {

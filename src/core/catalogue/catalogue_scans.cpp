@@ -49,11 +49,17 @@ void Catalogue::set_contents(std::int64_t id, std::string_view before, std::stri
         st->bind(1, id);
         st->step();
     } else {
-        auto st = prepared("INSERT OR REPLACE INTO contents (id, DSC) VALUES (?1, ?2)");
-        st->bind(1, id);
-        // A medium's contents may take tens of megabytes: they are not copied once more on the way.
-        st->bindInPlace(2, after);
-        st->step();
+        // An update where the record has contents, an insert where it has none: the search index's triggers
+        // then read the old contents once, to forget them, and never keep a copy aside.
+        for (const char* sql : {"UPDATE contents SET DSC = ?2 WHERE id = ?1",
+                                "INSERT INTO contents (id, DSC) VALUES (?1, ?2)"}) {
+            auto st = prepared(sql);
+            st->bind(1, id);
+            // A medium's contents may take tens of megabytes: they are not copied once more on the way.
+            st->bindInPlace(2, after);
+            st->step();
+            if (db_.changes() > 0) break;
+        }
     }
     const std::int64_t lines = count_lines(after);
     if (scan) {

@@ -1,5 +1,7 @@
 #include "core/catalogue/layout.h"
 
+#include "core/catalogue/search_index.h"
+
 #include <string>
 
 namespace ktb {
@@ -64,13 +66,19 @@ void entry_tables(sql::Database& db, const LayoutProgress&) {
         " WHERE t.pos < m.lines AND m.prior_dsc IS NULL ORDER BY t.record, t.pos;");
 }
 
+// Layout 3: the search index over the contents, built for the records already there.
+void search_index(sql::Database& db, const LayoutProgress& progress) {
+    create_search_index(db);
+    fill_search_index(db, progress);
+}
+
 struct Step {
     std::int64_t to; // the layout the step makes
     void (*run)(sql::Database&, const LayoutProgress&);
 };
 
 // In order; a file of layout n takes every step past n.
-constexpr Step kSteps[] = {{1, record_tables}, {2, entry_tables}};
+constexpr Step kSteps[] = {{1, record_tables}, {2, entry_tables}, {3, search_index}};
 static_assert(kSteps[std::size(kSteps) - 1].to == kLayoutVersion);
 
 } // namespace

@@ -9,10 +9,11 @@
 namespace ktb {
 
 inline constexpr std::int64_t kApplicationId = 1263747632; // marks a Kartabel catalogue
-inline constexpr std::int64_t kLayoutVersion = 2;
+inline constexpr std::int64_t kLayoutVersion = 3;
 inline constexpr std::int64_t kPageSize = 65536; // of a catalogue this program creates
 
-// Told while a step that takes long runs: how far it is, out of how much.
+// Told while a step that takes long runs: how far it is, out of how much; told once more with `done` equal to
+// `total` when the step ends, also when it fails.
 using LayoutProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
 // Brings the file of `db` from layout `from` (0: an empty file) to kLayoutVersion, step by step, and records

@@ -44,7 +44,13 @@ void OpenCatalogue::create(const QString& path) {
     take(Catalogue::create(path));
 }
 
+void OpenCatalogue::set_upgrade_progress(LayoutProgress progress) {
+    upgrade_progress_ = std::move(progress);
+    if (catalogue_) catalogue_->set_upgrade_progress(upgrade_progress_);
+}
+
 void OpenCatalogue::take(std::unique_ptr<Catalogue> next) {
+    next->set_upgrade_progress(upgrade_progress_);
     // Read before the view: a change made in between is seen at the next look.
     const std::int64_t version = next->db().pragmaInt("data_version");
     cursor_.open(*next, ViewKind::FullOrdered);

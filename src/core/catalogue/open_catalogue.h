@@ -42,6 +42,9 @@ public:
     void open(const QString& path);
     // Creates the catalogue file `path` and opens it; a failure leaves no file behind.
     void create(const QString& path);
+    // Told how far the upgrade of a catalogue of an older layout has come, which the first change of it runs,
+    // for this catalogue and those opened after it.
+    void set_upgrade_progress(LayoutProgress progress);
 
     void open_full_view(bool ordered);
     void open_selection_view();
@@ -95,6 +98,7 @@ private:
     bool sel_view_ = false;
     std::optional<std::int64_t> seen_version_; // the file's change count when the view was read
     std::function<bool()> busy_;
+    LayoutProgress upgrade_progress_;
     QTimer watch_;
 };
 

@@ -3,6 +3,7 @@
 #include "core/catalogue/engine_error.h"
 
 #include <sqlite3.h>
+#include <string_view>
 #include <utility>
 
 namespace ktb::sql {
@@ -33,6 +34,19 @@ Msg key_of(int rc) {
     default:
         return Msg::engine_error;
     }
+}
+
+// The key of a failure that the search index's own parts cause, when it is one: a file whose index was
+// changed by hand, or an engine without FTS5, fails there on every write of the contents.
+std::optional<Msg> index_key_of(int rc, std::string_view said) {
+    const bool ours = said.find("contents_index") != std::string_view::npos ||
+                      said.find("contents_replaced") != std::string_view::npos;
+    // A table of the index dropped by hand: the engine cannot even open the index.
+    if (ours && (said.starts_with("no such table: ") || said.starts_with("vtable constructor failed: ")))
+        return Msg::index_missing;
+    if (rc == SQLITE_CORRUPT_VTAB) return Msg::index_out_of_step;
+    if ((rc & 0xff) == SQLITE_ERROR && said.starts_with("no such module: fts5")) return Msg::no_fts5;
+    return std::nullopt;
 }
 
 } // namespace
@@ -109,9 +123,8 @@ void Database::close() noexcept {
 void Database::fail(int rc) const {
     // The engine's words for a file gone ("readonly database") would only mislead.
     if (rc == SQLITE_READONLY_DBMOVED) throw EngineError(Msg::file_gone, q(path_));
-    const QString detail =
-        db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
-    throw EngineError(key_of(rc), q(path_), detail);
+    const char* said = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    throw EngineError(index_key_of(rc, said).value_or(key_of(rc)), q(path_), QString::fromUtf8(said));
 }
 
 void Database::exec(const char* sql) {
@@ -135,6 +148,10 @@ Statement Database::prepare(const char* sql) {
 
 std::int64_t Database::lastInsertId() const {
     return sqlite3_last_insert_rowid(db_);
+}
+
+std::int64_t Database::changes() const {
+    return sqlite3_changes64(db_);
 }
 
 std::int64_t Database::pragmaInt(const char* name) {

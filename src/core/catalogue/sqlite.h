@@ -44,6 +44,8 @@ public:
     void exec(const char* sql);
     Statement prepare(const char* sql);
     std::int64_t lastInsertId() const;
+    // The rows the last statement that ended changed, those its triggers changed left out.
+    std::int64_t changes() const;
     std::int64_t pragmaInt(const char* name);
     // SQLite's count of the changes other connections committed to the file: it differs from one reading to
     // the next when another program changed the file between them. Read without waiting for another

@@ -3,7 +3,9 @@
 #include "core/base/text_fold.h"
 #include "core/base/text_lines.h"
 #include "core/catalogue/rising_ids.h"
+#include "core/catalogue/search_index.h"
 #include "core/catalogue/view_rows.h"
+#include "core/records/checked_contents.h"
 
 #include <limits>
 #include <optional>
@@ -204,27 +206,44 @@ bool search_view(Catalogue& catalogue, ViewKind view, QStringView text, const Fo
     const RecordSearch search(text);
     auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     const sql::ReadTransaction snapshot(catalogue.db());
+    // The records whose contents may hold the text, when the index tells them: the others' contents are
+    // never read.
+    const auto candidates = search_candidates(catalogue.db(), text);
 
-    // The records and their contents, both in storage order, side by side: one pass over each, and most
-    // records hold the text nowhere, so they are neither decoded nor split into lines.
+    // The records in storage order; without the index, their contents too, side by side: one pass over
+    // each, and most records hold the text nowhere, so they are neither decoded nor split into lines.
     sql::Statement records = catalogue.db().prepare(
         view == ViewKind::Selection
             ? "SELECT id, NUM, BAS, CAT, CAP, DSP, SEL FROM record WHERE SEL = 1 ORDER BY id"
             : "SELECT id, NUM, BAS, CAT, CAP, DSP, SEL FROM record ORDER BY id");
-    sql::Statement contents = catalogue.db().prepare("SELECT id, DSC FROM contents ORDER BY id");
+    std::optional<sql::Statement> contents;
+    std::optional<CheckedContents> looked_up; // made for the first record the index names
+    if (!candidates) contents.emplace(catalogue.db().prepare("SELECT id, DSC FROM contents ORDER BY id"));
     RisingIds record_ids(catalogue.path(), "record"), contents_ids(catalogue.path(), "contents");
-    const auto step_contents = [&] { return contents.step() && contents_ids.next(contents.int64(0)); };
+    const auto step_contents = [&] { return contents->step() && contents_ids.next(contents->int64(0)); };
+    auto candidate = candidates ? candidates->begin() : std::vector<std::int64_t>::const_iterator();
+    bool more = contents && step_contents();
+    // The contents of record `id`, which comes after every record asked for before it.
+    const auto contents_of = [&](std::int64_t id) -> std::string_view {
+        if (candidates) {
+            while (candidate != candidates->end() && *candidate < id)
+                ++candidate;
+            if (candidate == candidates->end() || *candidate != id) return std::string_view();
+            if (!looked_up) looked_up.emplace(catalogue);
+            return looked_up->read(id);
+        }
+        while (more && contents->int64(0) < id)
+            more = step_contents();
+        return more && contents->int64(0) == id ? contents->text(1) : std::string_view();
+    };
     InViewOrder in_order(catalogue, view, search, visit);
     RecordTexts found;
     Row row;
-    bool more = step_contents();
     while (records.step()) {
         if (stopped()) return false;
         const std::int64_t id = records.int64(0);
         record_ids.next(id);
-        while (more && contents.int64(0) < id)
-            more = step_contents();
-        const std::string_view dsc = more && contents.int64(0) == id ? contents.text(1) : std::string_view();
+        const std::string_view dsc = contents_of(id);
         const bool fields = search.maybe_in_field(records.text(2)) || search.maybe_in_field(records.text(3));
         const bool lines = found.search_lines(search, dsc);
         std::span<const FoundText> texts;

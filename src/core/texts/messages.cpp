@@ -137,7 +137,8 @@ constexpr Row kMessages[] = {
      "\n"
      "Commands:\n"
      "  new CATALOGUE               create an empty catalogue\n"
-     "  find CATALOGUE TEXT         the fields and contents lines that hold TEXT\n"
+     "  find CATALOGUE... TEXT      the fields and contents lines that hold TEXT\n"
+     "  find --every TEXT           the same in every catalogue of the settings\n"
      "  show CATALOGUE NUM          one record: its fields, then its contents\n"
      "  scan CATALOGUE NUM PATH     fill a record from a folder\n"
      "  scan CATALOGUE --new PATH...\n"
@@ -146,7 +147,7 @@ constexpr Row kMessages[] = {
      "  verify CATALOGUE FOLDER     which files of FOLDER are saved, and where\n"
      "  export CATALOGUE --format csv|json\n"
      "                              every record, for other programs\n"
-     "  check CATALOGUE             check the catalogue file\n"
+     "  check CATALOGUE             check the catalogue file and its search index\n"
      "\n"
      "ktb COMMAND --help tells the options of a command; ktb --version the version.\n"
      "Exit status: 0 done, 1 nothing found (find), a file not saved (verify) or a\n"
@@ -156,7 +157,8 @@ constexpr Row kMessages[] = {
      "\n"
      "Commandes:\n"
      "  new CATALOGUE               créer un catalogue vide\n"
-     "  find CATALOGUE TEXTE        les champs et lignes qui contiennent TEXTE\n"
+     "  find CATALOGUE... TEXTE     les champs et lignes qui contiennent TEXTE\n"
+     "  find --every TEXTE          de même dans chaque catalogue des paramètres\n"
      "  show CATALOGUE NUM          un enregistrement: ses champs, puis son contenu\n"
      "  scan CATALOGUE NUM CHEMIN   remplir un enregistrement depuis un dossier\n"
      "  scan CATALOGUE --new CHEMIN...\n"
@@ -165,7 +167,7 @@ constexpr Row kMessages[] = {
      "  verify CATALOGUE DOSSIER    les fichiers de DOSSIER sauvegardés, et où\n"
      "  export CATALOGUE --format csv|json\n"
      "                              tous les enregistrements, pour d'autres outils\n"
-     "  check CATALOGUE             vérifier le fichier catalogue\n"
+     "  check CATALOGUE             vérifier le fichier catalogue et son index\n"
      "\n"
      "ktb COMMANDE --help donne les options d'une commande; ktb --version la version.\n"
      "Code de sortie: 0 fait, 1 rien trouvé (find), un fichier non sauvegardé\n"
@@ -178,29 +180,45 @@ constexpr Row kMessages[] = {
      "Crée un catalogue vide; .db est ajouté à un nom qui ne se termine pas ainsi. Un\n"
      "fichier existant n'est jamais écrasé. Affiche le nom du fichier créé.\n"},
     {Msg::cli_help_find, "msg_cli_help_find",
-     "Usage: ktb find CATALOGUE TEXT [--count] [--selection]\n"
+     "Usage: ktb find CATALOGUE... TEXT [--count] [--selection]\n"
+     "       ktb find --every TEXT [--settings FILE] [--count] [--selection]\n"
      "Searches TEXT as Find does (only the letters a to z are compared without regard\n"
      "to case) in the files, the file types and each contents line of every record,\n"
      "in number order. Prints each field or line that holds it: the record's number,\n"
-     "a TAB, the text.\n"
+     "a TAB, the text. With more than one catalogue, each line starts with the\n"
+     "catalogue's path and a TAB, and a catalogue that cannot be searched (missing,\n"
+     "damaged, in use) is named on the standard error while the others are searched.\n"
      "\n"
-     "  --count       print only how many records hold TEXT\n"
-     "  --selection   search the selected records only\n"
+     "  --count           print only how many records hold TEXT\n"
+     "  --selection       search the selected records only\n"
+     "  --every           search every catalogue the settings list, as Find all's\n"
+     "                    Every catalogue does\n"
+     "  --settings FILE   with --every, the settings file (without it: ktb.cfg, as\n"
+     "                    the window keeps it)\n"
      "\n"
-     "Exit status: 0 when a record holds TEXT, 1 when none does, 2 on an error.\n",
-     "Usage: ktb find CATALOGUE TEXTE [--count] [--selection]\n"
+     "Exit status: 0 when a record holds TEXT, 1 when none does, 2 when a catalogue\n"
+     "could not be searched or on another error.\n",
+     "Usage: ktb find CATALOGUE... TEXTE [--count] [--selection]\n"
+     "       ktb find --every TEXTE [--settings FICHIER] [--count] [--selection]\n"
      "Cherche TEXTE comme Chercher (seules les lettres a à z sont comparées sans\n"
      "tenir compte de la casse) dans les fichiers, les catégories et chaque ligne de\n"
      "contenu de tous les enregistrements, dans l'ordre des numéros. Affiche chaque\n"
      "champ ou ligne qui le contient: le numéro de l'enregistrement, une tabulation,\n"
-     "le texte.\n"
+     "le texte. Avec plus d'un catalogue, chaque ligne commence par le chemin du\n"
+     "catalogue et une tabulation, et un catalogue qui ne peut pas être parcouru\n"
+     "(absent, endommagé, occupé) est nommé sur la sortie d'erreur pendant que les\n"
+     "autres sont parcourus.\n"
      "\n"
-     "  --count       afficher seulement le nombre d'enregistrements qui contiennent\n"
-     "                TEXTE\n"
-     "  --selection   chercher dans les enregistrements sélectionnés seulement\n"
+     "  --count              afficher seulement le nombre d'enregistrements qui\n"
+     "                       contiennent TEXTE\n"
+     "  --selection          chercher dans les enregistrements sélectionnés seulement\n"
+     "  --every              chercher dans chaque catalogue des paramètres, comme\n"
+     "                       Rechercher tout dans Tous les catalogues\n"
+     "  --settings FICHIER   avec --every, le fichier de paramètres (sans elle:\n"
+     "                       ktb.cfg, tel que la fenêtre le tient)\n"
      "\n"
-     "Code de sortie: 0 quand un enregistrement contient TEXTE, 1 sinon, 2 en cas\n"
-     "d'erreur.\n"},
+     "Code de sortie: 0 quand un enregistrement contient TEXTE, 1 sinon, 2 quand un\n"
+     "catalogue n'a pas pu être parcouru ou en cas d'autre erreur.\n"},
     {Msg::cli_help_show, "msg_cli_help_show",
      "Usage: ktb show CATALOGUE NUM [--long [--hash]]\n"
      "Prints the record numbered NUM: each field's name, a TAB and its value, then,\n"
@@ -330,18 +348,26 @@ constexpr Row kMessages[] = {
      "                  enregistrement à la place: NUM, path, kind, size, modified,\n"
      "                  hash, path_bytes\n"},
     {Msg::cli_help_check, "msg_cli_help_check",
-     "Usage: ktb check CATALOGUE\n"
+     "Usage: ktb check CATALOGUE [--repair]\n"
      "Makes the checks that opening a catalogue makes, and the engine's check of the\n"
-     "whole file, and says what is wrong.\n"
+     "whole file, holds the search index against the contents, and says what is\n"
+     "wrong.\n"
      "\n"
-     "Exit status: 0 when the catalogue is sound, 1 when something is wrong with it,\n"
-     "2 when it cannot be checked.\n",
-     "Usage: ktb check CATALOGUE\n"
+     "  --repair   make the search index anew when it is missing or does not match\n"
+     "             the contents, in one change of the file\n"
+     "\n"
+     "Exit status: 0 when the catalogue is sound (or its index was made anew), 1 when\n"
+     "something is wrong with it, 2 when it cannot be checked.\n",
+     "Usage: ktb check CATALOGUE [--repair]\n"
      "Fait les vérifications de l'ouverture d'un catalogue, et la vérification du\n"
-     "fichier entier par le moteur, et dit ce qui ne va pas.\n"
+     "fichier entier par le moteur, compare l'index de recherche au contenu, et dit\n"
+     "ce qui ne va pas.\n"
      "\n"
-     "Code de sortie: 0 quand le catalogue est sain, 1 quand quelque chose ne va pas,\n"
-     "2 quand il ne peut pas être vérifié.\n"},
+     "  --repair   refaire l'index de recherche quand il manque ou ne correspond pas\n"
+     "             au contenu, en une seule modification du fichier\n"
+     "\n"
+     "Code de sortie: 0 quand le catalogue est sain (ou son index refait), 1 quand\n"
+     "quelque chose ne va pas, 2 quand il ne peut pas être vérifié.\n"},
     {Msg::cli_try_help, "msg_cli_try_help", "Try '%1 --help' for more information.",
      "Essayer '%1 --help' pour plus d'informations."},
     {Msg::cli_no_command, "msg_cli_no_command", "a command is missing", "il manque une commande"},
@@ -396,6 +422,25 @@ constexpr Row kMessages[] = {
      "premiers: %3"},
     {Msg::scan_stored, "msg_scan_stored",
      "Scan complete\n\rRecord added: ", "Analyse contenu terminée\n\rEnregistrement ajouté: "},
+    {Msg::index_missing, "msg_index_missing",
+     "the search index is missing or incomplete, so searches read every record; ktb check --repair "
+     "rebuilds it",
+     "l'index de recherche manque ou est incomplet, les recherches lisent donc chaque enregistrement; ktb "
+     "check --repair le reconstruit"},
+    {Msg::index_out_of_step, "msg_index_out_of_step",
+     "the search index does not match the contents; ktb check --repair rebuilds it",
+     "l'index de recherche ne correspond pas au contenu; ktb check --repair le reconstruit"},
+    {Msg::index_rebuilt, "msg_index_rebuilt", "the search index was rebuilt",
+     "l'index de recherche a été reconstruit"},
+    {Msg::index_building, "msg_index_building", "Building the search index: %1%",
+     "Construction de l'index de recherche: %1 %"},
+    {Msg::no_fts5, "msg_no_fts5",
+     "the SQLite library this program uses lacks FTS5, which the catalogue's search index needs; the "
+     "contents "
+     "cannot be written",
+     "la bibliothèque SQLite de ce programme n'a pas FTS5, dont l'index de recherche du catalogue a besoin; "
+     "le "
+     "contenu ne peut pas être écrit"},
 };
 
 constexpr bool rows_follow_keys() {

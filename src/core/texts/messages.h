@@ -102,6 +102,12 @@ enum class Msg {
     cli_without_entries,
     figures_missing,
     scan_stored,
+    // The search index.
+    index_missing,
+    index_out_of_step,
+    index_rebuilt,
+    index_building,
+    no_fts5,
     Count
 };
 inline constexpr int kMsgCount = static_cast<int>(Msg::Count);

@@ -9,6 +9,7 @@
 #include "gui/toolkit/designed_layout.h"
 #include "gui/toolkit/gauge.h"
 #include "gui/toolkit/navigator.h"
+#include "gui/toolkit/progress.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -115,9 +116,14 @@ Tfrm_ktb16::Tfrm_ktb16(Session& session) : session_(session) {
         set_catalogue_menus(true);
     });
     connect_guarded(guard, &oc, &OpenCatalogue::viewChanged, this, &Tfrm_ktb16::follow_view);
+    upgrading_ = std::make_unique<LentProgress>(*gge_process_);
+    oc.set_upgrade_progress([this](std::int64_t done, std::int64_t total) { upgrading_->tell(done, total); });
 }
 
-Tfrm_ktb16::~Tfrm_ktb16() = default;
+Tfrm_ktb16::~Tfrm_ktb16() {
+    // The open catalogue outlives the window: it tells the gauge no more.
+    session_.catalogue().set_upgrade_progress({});
+}
 
 void Tfrm_ktb16::build_controls() {
     auto* client = new QWidget(this);

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -17,6 +18,7 @@ namespace ktb {
 class DBMemo;
 class DBNavigator;
 class DataSource;
+class LentProgress;
 class ProgressGauge;
 class Session;
 
@@ -78,6 +80,8 @@ private:
     DBMemo* DBM_dsc_ = nullptr;
     DBNavigator* DBn_file_ = nullptr;
     ProgressGauge* gge_process_ = nullptr;
+    // The gauge while the first change of a catalogue of an older layout builds what this one adds.
+    std::unique_ptr<LentProgress> upgrading_;
     QHash<QAction*, bool> own_enabled_; // each item's own state; a disabled parent menu disables its items
 };
 

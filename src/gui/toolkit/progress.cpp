@@ -40,4 +40,21 @@ void Progress::step(std::int64_t done, std::int64_t total, int from, int span) {
     set(from + (total > 0 ? done * span / total : span));
 }
 
+void LentProgress::tell(std::int64_t done, std::int64_t total) {
+    if (!progress_) {
+        was_shown_ = !gauge_.isHidden();
+        was_value_ = gauge_.value();
+        progress_.emplace(gauge_);
+    }
+    if (done < total) {
+        progress_->step(done, total);
+        return;
+    }
+    progress_.reset();
+    if (was_shown_) {
+        gauge_.setProgress(was_value_);
+        gauge_.show();
+    }
+}
+
 } // namespace ktb

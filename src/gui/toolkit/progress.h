@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 
 #include <cstdint>
+#include <optional>
 
 namespace ktb {
 
@@ -24,6 +25,21 @@ public:
 private:
     ProgressGauge& gauge_;
     QElapsedTimer since_paint_;
+};
+
+// The gauge lent to work that may run inside another command's (the upgrade of a catalogue, which its first
+// change runs): told (done, total) and ended by done == total, it shows the gauge as Progress does, then
+// gives it back as it stood.
+class LentProgress {
+public:
+    explicit LentProgress(ProgressGauge& gauge) : gauge_(gauge) {}
+    void tell(std::int64_t done, std::int64_t total);
+
+private:
+    ProgressGauge& gauge_;
+    std::optional<Progress> progress_;
+    bool was_shown_ = false;
+    int was_value_ = 0;
 };
 
 } // namespace ktb

@@ -3,6 +3,7 @@
 #include "core/base/stream_device.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/engine_error.h"
+#include "core/catalogue/search_index.h"
 #include "core/listings/export.h"
 #include "core/listings/listing_text.h"
 #include "core/records/bulk_runs.h"
@@ -129,6 +130,33 @@ TEST(Layout, AnyFirstWriteUpgradesTheFileInItsOwnTransaction) {
             EXPECT_EQ(kept->entries.size(), scan.entries.size());
         }
     }
+}
+
+// The upgrade builds the search index for the records there, telling how far it has come, and the searches
+// use it from then on.
+TEST(Layout, TheFirstWriteBuildsTheSearchIndexAndTellsItsProgress) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("old.db"));
+    std::vector<RecordSpec> records = kRecords;
+    for (int i = 0; i < 5; ++i)
+        records.push_back(rec(20 + i, "More", {}, QStringLiteral("more\\file%1.txt\r\n").arg(i)));
+    make_layout1_catalogue(path, records);
+    const auto c = Catalogue::open(path);
+    EXPECT_FALSE(search_candidates(c->db(), u"beach"));
+    std::vector<std::pair<std::int64_t, std::int64_t>> told;
+    c->set_upgrade_progress([&](std::int64_t done, std::int64_t total) { told.emplace_back(done, total); });
+    c->remove(id_of(*c, 7));
+    const std::vector<std::pair<std::int64_t, std::int64_t>> want{{1, 7}, {2, 7}, {3, 7}, {4, 7},
+                                                                  {5, 7}, {6, 7}, {7, 7}};
+    EXPECT_EQ(told, want);
+    EXPECT_EQ(c->layout(), kLayoutVersion);
+    EXPECT_TRUE(search_index_faults(c->db()).empty());
+    EXPECT_TRUE(search_index_in_step(c->db()));
+    EXPECT_EQ(search_candidates(c->db(), u"beach"), std::vector<std::int64_t>{id_of(*c, 12)});
+    // Only the first write upgrades.
+    told.clear();
+    c->remove(id_of(*c, 20));
+    EXPECT_TRUE(told.empty());
 }
 
 TEST(Layout, AWriteThatDoesNotStandLeavesTheFileAsItWas) {
