@@ -29,6 +29,25 @@ std::string contents_of(Catalogue& catalogue, std::int64_t id) {
     return st->step() ? std::string(st->text(0)) : std::string();
 }
 
+std::uint64_t digest_of_contents(Catalogue& catalogue, std::int64_t id) {
+    auto st = catalogue.prepared("SELECT DSC FROM contents WHERE id = ?1");
+    st->bind(1, id);
+    return contents_digest(st->step() ? st->text(0) : std::string_view());
+}
+
+// True when the triggers that keep the contents another program changes under a scan are in the file: a
+// change to a record's contents then marks its medium, so the contents need not be read to tell that its
+// entries still stand on them. The plain way reads the contents and checks their digest, as the file's own
+// view of the entries trusts the mark alone; reading and digesting the contents of a medium of a million
+// entries takes most of the time of the benchmark's line "(browse) a medium of a million entries, its root
+// shown" (against its reference "its contents read by a plain SELECT").
+bool contents_watched(Catalogue& catalogue) {
+    auto st =
+        catalogue.prepared("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN"
+                           " ('contents_scan_updated', 'contents_scan_deleted', 'contents_scan_inserted')");
+    return st->step() && st->int64(0) == 3;
+}
+
 Medium medium_of(Catalogue& catalogue, std::int64_t id) {
     Medium m;
     auto st = catalogue.prepared("SELECT source, kind, filesystem, label, uuid, scanned, scanned_ns, files,"
@@ -83,7 +102,7 @@ std::int64_t BrowseItem::bytes() const {
 MediumStamp stamp_of(Catalogue& catalogue, std::int64_t id) {
     const sql::ReadTransaction snapshot(catalogue.db());
     MediumStamp s = scan_stamp(catalogue, id);
-    s.contents = contents_digest(contents_of(catalogue, id));
+    if (!s.scanned || !contents_watched(catalogue)) s.contents = digest_of_contents(catalogue, id);
     return s;
 }
 
@@ -91,19 +110,19 @@ OpenedMedium open_medium(Catalogue& catalogue, std::int64_t id) {
     const sql::ReadTransaction snapshot(catalogue.db());
     OpenedMedium out;
     out.handle.record = id;
-    const std::string contents = contents_of(catalogue, id);
-    out.handle.stamp = scan_stamp(catalogue, id);
-    out.handle.stamp.contents = contents_digest(contents);
-    const MediumStamp& s = out.handle.stamp;
+    MediumStamp& s = out.handle.stamp;
+    s = scan_stamp(catalogue, id);
+    const bool watched = s.scanned && contents_watched(catalogue);
+    if (!watched) s.contents = digest_of_contents(catalogue, id);
     if (!s.scanned) {
-        hold(out, MemoryTree::of_lines(contents));
+        hold(out, MemoryTree::of_lines(contents_of(catalogue, id)));
         return out;
     }
     out.state.scanned = true;
     out.state.medium = medium_of(catalogue, id);
     out.state.edited = s.edited;
     // The stored entries stand on the contents as they are: read folder by folder.
-    if (s.settled && s.digest == s.contents) {
+    if (s.settled && (watched || s.digest == s.contents)) {
         if (const auto root = stored_root(catalogue, id)) {
             out.state.shown = MediumState::Shown::Entries;
             out.state.root = *root;
@@ -112,6 +131,7 @@ OpenedMedium open_medium(Catalogue& catalogue, std::int64_t id) {
         }
     }
     // Another program changed the contents, or the file keeps no totals yet: the entries that stand, held.
+    const std::string contents = contents_of(catalogue, id);
     const std::optional<StoredScan> scan = catalogue.scan_of(id, contents);
     if (scan && std::any_of(scan->line.begin(), scan->line.end(), [](std::int64_t l) { return l >= 0; })) {
         out.state.edited = scan->edited;

@@ -28,8 +28,8 @@ struct MediumState {
 
 // What tells whether a record's medium is still as it was read: its contents and what its scan kept.
 struct MediumStamp {
-    bool record = false; // the record is there
-    std::uint64_t contents = 0;
+    bool record = false;        // the record is there
+    std::uint64_t contents = 0; // the digest of its contents, when nothing else tells that they changed
     bool scanned = false;
     std::int64_t lines = 0;
     std::uint64_t digest = 0;
