@@ -18,7 +18,9 @@ public:
     ~MediaTable() override;
 
     MediaModel& model() { return model_; }
+    const MediaModel& model() const { return model_; }
     MediaSortModel& sorted() { return sorted_; }
+    const MediaSortModel& sorted() const { return sorted_; }
     void set_error_handler(std::function<void(std::exception_ptr)> handler) { error_ = std::move(handler); }
 
     // Reads every record of the catalogue file `path` again, and the stamp of record `watched` (the one whose
