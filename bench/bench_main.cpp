@@ -199,7 +199,8 @@ int main(int argc, char** argv) {
         if (wanted("verify")) failed |= ktb::bench::measure_verify(dir, kShapes[0]);
         if (wanted("ktb")) failed |= ktb::bench::measure_cli(dir, kShapes[0]);
         if (wanted("findall")) failed |= ktb::bench::measure_find_all(dir, kShapes[0], kShapes[1]);
-        if (wanted("browse")) failed |= ktb::bench::bench_browse(dir);
+        if (wanted("browse"))
+            failed |= ktb::bench::bench_browse(dir, ktb::bench::catalogue_path(dir, kShapes[0]));
         return failed;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ktb_bench: %s\n", e.what());

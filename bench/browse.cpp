@@ -222,14 +222,14 @@ std::int64_t record_id(Catalogue& c) {
 }
 
 void print(const char* what, const IdleAndBusy& t, double goal, const char* reference) {
-    std::printf("(browse) %s: %.3f s idle, %.3f s with a core busy (goal %.2f); %s %.3f s = %.1fx\n", what,
+    std::printf("(browse) %s: %.3f s idle, %.3f s with a core busy (goal %.2f); %s %.3f s = %.2fx\n", what,
                 t.idle.a, t.busy.a, goal, reference, t.idle.b, t.idle.ratio());
 }
 
 // The window's own figures, from the program of the window's side; 0 when its checks passed.
-int run_window(const std::string& media, const std::string& medium, const std::string& dir) {
+int run_window(const std::string& medium, const std::string& media, const std::string& large) {
     std::string program = KTB_BENCH_WINDOW;
-    std::array<std::string, 4> args{program, media, medium, dir};
+    std::array<std::string, 4> args{program, medium, media, large};
     std::array<char*, 5> argv{args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
     std::fflush(stdout);
     pid_t pid = 0;
@@ -244,7 +244,7 @@ int run_window(const std::string& media, const std::string& medium, const std::s
 
 } // namespace
 
-int bench_browse(const std::string& dir) {
+int bench_browse(const std::string& dir, const std::string& large) {
     fs::create_directories(dir);
     const std::string media = ensure_media(dir);
     const std::string medium = ensure_medium(dir);
@@ -379,7 +379,7 @@ int bench_browse(const std::string& dir) {
 
     std::printf("(browse) the models took %ld MB more at their peak\n",
                 (status_kb("VmHWM") - rss_before) / 1024);
-    failed |= run_window(media, medium, dir) != 0;
+    failed |= run_window(medium, media, large) != 0;
     if (failed) std::printf("    check failed: Browse did not read what was stored\n");
     return failed ? 1 : 0;
 }
