@@ -49,11 +49,14 @@ QColor TreemapView::kind_color(FileKind kind) {
 }
 
 void TreemapView::show_map(const Treemap* map, const FolderTotals& totals, Language lng) {
+    const QSize before = picture_size();
     map_ = map;
     totals_ = totals;
     lng_ = lng;
     message_.clear();
     update();
+    // Another legend may take another number of rows.
+    if (picture_size() != before) emit pictureResized(picture_size());
 }
 
 void TreemapView::show_message(const QString& text) {
@@ -63,8 +66,28 @@ void TreemapView::show_message(const QString& text) {
     update();
 }
 
+std::vector<std::pair<QRect, int>> TreemapView::legend_places(int width) const {
+    // Each item in turn along a row, a new row when it would pass the edge.
+    const QFontMetrics fm = fontMetrics();
+    const auto items = legend_items();
+    std::vector<std::pair<QRect, int>> out;
+    int x = 4, y = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const int w = fm.height() + fm.horizontalAdvance(items[i].second) + 12;
+        if (x > 4 && x + w > width) {
+            x = 4;
+            y += fm.height() + 4;
+        }
+        out.emplace_back(QRect(x, y, w, fm.height()), static_cast<int>(i));
+        x += w;
+    }
+    return out;
+}
+
 int TreemapView::legend_height() const {
-    return 2 * (fontMetrics().height() + 4) + 4;
+    const auto places = legend_places(width());
+    const int rows = places.empty() ? 1 : places.back().first.y() / (fontMetrics().height() + 4) + 1;
+    return rows * (fontMetrics().height() + 4) + 8;
 }
 
 QSize TreemapView::picture_size() const {
@@ -154,18 +177,14 @@ void TreemapView::paintEvent(QPaintEvent*) {
         }
     }
     // The legend, in rows under the picture.
-    int x = 4, y = room.height() + 4;
+    const auto items = legend_items();
     const int box = fm.height() - 4;
-    for (const auto& [kind, item] : legend_items()) {
-        const int w = box + 4 + fm.horizontalAdvance(item) + 12;
-        if (x > 4 && x + w > width()) {
-            x = 4;
-            y += fm.height() + 4;
-        }
-        p.fillRect(QRect(x, y + 2, box, box), kind_color(kind));
+    for (const auto& [place, i] : legend_places(width())) {
+        const QRect at = place.translated(0, room.height() + 4);
+        p.fillRect(QRect(at.x(), at.y() + 2, box, box), kind_color(items[static_cast<std::size_t>(i)].first));
         p.setPen(palette().text().color());
-        p.drawText(QRect(x + box + 4, y, w, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, item);
-        x += w;
+        p.drawText(at.adjusted(box + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   items[static_cast<std::size_t>(i)].second);
     }
 }
 

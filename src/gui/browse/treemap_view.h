@@ -49,6 +49,9 @@ protected:
 
 private:
     int legend_height() const;
+    // Where each item of the legend goes in a picture `width` wide, below its top; with its place in the
+    // legend.
+    std::vector<std::pair<QRect, int>> legend_places(int width) const;
     // Each kind that fills some of the folder, with its text.
     std::vector<std::pair<FileKind, QString>> legend_items() const;
 
