@@ -54,6 +54,11 @@ void FolderModel::fill(int node, const FolderRead& read) {
     endInsertRows();
 }
 
+void FolderModel::unread(int node) {
+    if (node >= 0 && node < static_cast<int>(nodes_.size()))
+        nodes_[static_cast<std::size_t>(node)].reading = false;
+}
+
 void FolderModel::set_language(Language lng) {
     lng_ = lng;
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);

@@ -36,6 +36,8 @@ public:
     void clear();
     // The folders folder `node` holds, of what was read of it. A node read already stays as it is.
     void fill(int node, const FolderRead& read);
+    // A folder asked for whose read failed: the view may ask for it again.
+    void unread(int node);
     // Runs when the view wants the rows of a folder not read yet; the reader answers with fill().
     void set_reader(std::function<void(int node)> reader) { reader_ = std::move(reader); }
     void set_language(Language lng);

@@ -59,30 +59,51 @@ std::vector<MediaRow> read_media(Catalogue& catalogue) {
             m.scanned_at = Timestamp{*s, static_cast<std::uint32_t>(st->int64(6))};
         m.edited = st->int64(7) != 0;
     }
+    for (MediaRow& m : out)
+        // Separated by line feeds, which no text typed into the filter holds.
+        m.searched = fold_upper_ascii(m.row.text(NUM) + u'\n' + m.row.bas + u'\n' + m.row.cat + u'\n' +
+                                      path_from_native(QByteArrayView(m.label)));
     return out;
+}
+
+bool same_row(const MediaRow& a, const MediaRow& b) {
+    for (const int field : {NUM, BAS, CAT, CAP, DSP, SEL})
+        if (a.row.text(field) != b.row.text(field)) return false;
+    return a.row.id == b.row.id && a.scanned == b.scanned && a.label == b.label && a.entries == b.entries &&
+           a.bytes == b.bytes && a.scanned_at == b.scanned_at && a.edited == b.edited;
 }
 
 void MediaModel::set_rows(std::vector<MediaRow> rows) {
     bool same = rows.size() == rows_.size();
     for (std::size_t i = 0; same && i < rows.size(); ++i)
         same = rows[i].row.id == rows_[i].row.id;
-    if (!same) beginResetModel();
-    rows_ = std::move(rows);
-    searched_.clear();
-    searched_.reserve(rows_.size());
-    row_of_.clear();
-    row_of_.reserve(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const MediaRow& m = rows_[i];
-        // Separated by line feeds, which no text typed into the filter holds.
-        searched_.push_back(fold_upper_ascii(m.row.text(NUM) + u'\n' + m.row.bas + u'\n' + m.row.cat + u'\n' +
-                                             path_from_native(QByteArrayView(m.label))));
-        row_of_.emplace(m.row.id, static_cast<int>(i));
-    }
-    if (!same)
+    if (!same) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        row_of_.clear();
+        row_of_.reserve(rows_.size());
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            row_of_.emplace(rows_[i].row.id, static_cast<int>(i));
         endResetModel();
-    else if (!rows_.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+        return;
+    }
+    // Each run of changed rows told of once: a Post changes one row, and the order is not made again for the
+    // others.
+    std::vector<bool> changed(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        changed[i] = !same_row(rows[i], rows_[i]);
+    rows_ = std::move(rows);
+    for (std::size_t i = 0; i < changed.size();) {
+        if (!changed[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end + 1 < changed.size() && changed[end + 1])
+            ++end;
+        emit dataChanged(index(static_cast<int>(i), 0), index(static_cast<int>(end), ColumnCount - 1));
+        i = end + 1;
+    }
 }
 
 void MediaModel::set_in_view(const std::vector<std::int64_t>& ids) {

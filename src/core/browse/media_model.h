@@ -20,7 +20,13 @@ struct MediaRow {
     std::int64_t bytes = 0;   // the size of its files
     std::optional<Timestamp> scanned_at;
     bool edited = false; // its contents were changed after the scan
+    // What the filter looks in: the number, both texts and the label, folded as the filter folds; made where
+    // the row is read, away from the window's thread.
+    QString searched;
 };
+
+// True when the two rows show the same.
+bool same_row(const MediaRow& a, const MediaRow& b);
 
 // Every record in number order with what its scan kept, read in one snapshot.
 std::vector<MediaRow> read_media(Catalogue& catalogue);
@@ -35,7 +41,7 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     // The rows become `rows`; when they are the same records as before, in the same order, the rows stay and
-    // only what they show changes, so the selection and the scrolling stay too.
+    // only those whose fields changed are told of, so the selection, the scrolling and the order stay too.
     void set_rows(std::vector<MediaRow> rows);
     // The records of the view the main window shows.
     void set_in_view(const std::vector<std::int64_t>& ids);
@@ -43,7 +49,7 @@ public:
 
     const MediaRow& at(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     // What the filter looks in: the number, both texts and the label, folded as the filter folds.
-    const QString& searched(int row) const { return searched_[static_cast<std::size_t>(row)]; }
+    const QString& searched(int row) const { return at(row).searched; }
     // The row of record `id`; -1 when there is none.
     int row_of(std::int64_t id) const;
     bool in_view(int row) const;
@@ -56,7 +62,6 @@ public:
 
 private:
     std::vector<MediaRow> rows_;
-    std::vector<QString> searched_;
     std::unordered_map<std::int64_t, int> row_of_;
     std::unordered_set<std::int64_t> in_view_;
     bool all_in_view_ = true;

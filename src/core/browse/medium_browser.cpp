@@ -157,6 +157,8 @@ void MediumBrowser::prune() {
 }
 
 void MediumBrowser::enqueue(Job job) {
+    // Until the medium is open, what the models still show is another's: nothing of it is read.
+    if (job.kind != Job::Kind::Open && !handle_) return;
     if (job.kind == Job::Kind::Folder)
         for (Job& j : pending_)
             if (j.kind == Job::Kind::Folder && j.node == job.node) {
@@ -222,7 +224,21 @@ void MediumBrowser::run_next() {
              },
          .failed =
              [this](std::exception_ptr error) {
+                 const bool opening = current_ && current_->kind == Job::Kind::Open;
+                 // The folders that waited for this read may be asked for again.
+                 if (current_ && current_->kind == Job::Kind::Folder) folders_.unread(current_->node);
+                 for (const Job& j : pending_)
+                     if (j.kind == Job::Kind::Folder) folders_.unread(j.node);
                  current_.reset();
+                 // A medium that could not be opened shows nothing rather than the one shown before.
+                 if (opening) {
+                     folders_.clear();
+                     files_.clear();
+                     treemap_ = Treemap{};
+                     treemap_node_ = -1;
+                     emit shown();
+                     emit treemapChanged();
+                 }
                  failed(error);
              }});
 }

@@ -120,6 +120,9 @@ TEST_F(Media, TheSameRecordsReadAgainKeepTheirRows) {
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(model.cell(3, MediaModel::Files), QStringLiteral("zeta, again"));
+    // Read again unchanged: nothing to tell.
+    model.set_rows(read_media(*Catalogue::open(path, Catalogue::Access::ReadOnly)));
+    EXPECT_EQ(changes, 1);
     exec_sql(path, "DELETE FROM record WHERE NUM = 7");
     model.set_rows(read_media(*Catalogue::open(path, Catalogue::Access::ReadOnly)));
     EXPECT_EQ(resets, 1);
