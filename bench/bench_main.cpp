@@ -2,6 +2,7 @@
 // to a number, and the memory that takes. Each catalogue is measured in a process of its own, so that neither
 // the generator nor the other catalogue counts in its peak memory.
 #include "bench.h"
+#include "browse.h"
 #include "cli.h"
 #include "entries.h"
 #include "findall.h"
@@ -186,7 +187,7 @@ int main(int argc, char** argv) {
                         watch.seconds());
         }
         // Names on the command line (catalogues, settings, listing, scan, images, hashing, entries, verify,
-        // ktb, findall, scale) run those parts alone.
+        // ktb, findall, scale, browse) run those parts alone.
         const std::vector<std::string_view> only(argv + 1, argv + argc);
         const auto wanted = [&](std::string_view part) {
             return only.empty() || std::find(only.begin(), only.end(), part) != only.end();
@@ -205,6 +206,8 @@ int main(int argc, char** argv) {
         if (wanted("ktb")) failed |= ktb::bench::measure_cli(dir, kShapes[0]);
         if (wanted("findall")) failed |= ktb::bench::measure_find_all(dir, kShapes[0], kShapes[1]);
         if (wanted("scale")) failed |= ktb::bench::measure_scale(dir);
+        if (wanted("browse"))
+            failed |= ktb::bench::bench_browse(dir, ktb::bench::catalogue_path(dir, kShapes[0]));
         return failed;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ktb_bench: %s\n", e.what());

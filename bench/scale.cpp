@@ -45,7 +45,7 @@ constexpr int kRareRecords = 12;
 constexpr const char* kRareText = "zq_rare";
 constexpr const char* kCommonText = "jpg";
 // What the set's files were made as; another one is made anew.
-constexpr const char* kSignature = "40 x 50 x 25000, layout 3, index 2, marks 1\n";
+constexpr const char* kSignature = "40 x 50 x 25000, layout 4, index 2, marks 1\n";
 constexpr int kRounds = 5;
 
 double since(Clock::time_point start) {

@@ -2,6 +2,7 @@
 // escape sequences: on a terminal ktb shows their control characters escaped, so that printing them cannot
 // retitle the terminal or change its colours; into a pipe every byte passes as it is stored.
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/layout.h"
 #include "support/cli_run.h"
 #include "support/fixtures.h"
 
@@ -199,7 +200,7 @@ TEST(TerminalProgress, TheSearchIndexBuiltShowsItsProgressOnATerminal) {
     EXPECT_EQ(scanned.status, 0) << scanned.err.toStdString();
     EXPECT_TRUE(scanned.err.contains("\rBuilding the search index: 25%\x1b[K")) << scanned.err.toStdString();
     EXPECT_TRUE(scanned.err.endsWith("\r\x1b[K")) << scanned.err.toStdString();
-    EXPECT_EQ(stored_bytes(path, "PRAGMA user_version"), "3");
+    EXPECT_EQ(stored_bytes(path, "PRAGMA user_version"), QByteArray::number(kLayoutVersion));
 
     exec_sql(path, "DROP TRIGGER contents_index_inserted");
     const CliRun repaired = run_on_terminal({QStringLiteral("check"), path, QStringLiteral("--repair")}, 2);

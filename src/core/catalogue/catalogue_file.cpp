@@ -104,7 +104,11 @@ void Catalogue::check_layout() {
           "folders", "bytes", "hashed", "lines", "digest", "edited", "prior_dsc"}},
         {2,
          "entry",
-         {"record", "parent", "pos", "name", "kind", "size", "mtime", "mtime_ns", "hash", "target"}}};
+         {"record", "parent", "pos", "name", "kind", "size", "mtime", "mtime_ns", "hash", "target"}},
+        {4,
+         "folder",
+         {"record", "pos", "parent", "bytes", "files", "folders", "pictures", "video", "sound", "documents",
+          "archives", "programs", "other"}}};
     const std::int64_t layout = db_.pragmaInt("user_version");
     for (const Wanted& w : wanted) {
         if (w.since > layout) continue;

@@ -4,6 +4,7 @@
 
 #include "core/base/text_lines.h"
 #include "core/catalogue/engine_error.h"
+#include "core/catalogue/folder_rows.h"
 #include "core/catalogue/line_match.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ namespace ktb {
 
 namespace {
 
-constexpr std::int64_t kRootLine = -1; // the parent of an entry in the medium's root
+constexpr std::int64_t kRootLine = kRootPlace; // the parent of an entry in the medium's root
 
 // Moves each line of `line` from its place in `before` to where the same line stands in `after`; -1 where it
 // no longer stands. True when the lines differ.
@@ -76,7 +77,8 @@ void Catalogue::set_contents(std::int64_t id, std::string_view before, std::stri
 }
 
 void Catalogue::forget_scan(std::int64_t id) {
-    for (const char* s : {"DELETE FROM entry WHERE record = ?1", "DELETE FROM medium WHERE record = ?1"}) {
+    for (const char* s : {"DELETE FROM entry WHERE record = ?1", "DELETE FROM medium WHERE record = ?1",
+                          "DELETE FROM folder WHERE record = ?1"}) {
         auto st = prepared(s);
         st->bind(1, id);
         st->step();
@@ -159,6 +161,26 @@ void Catalogue::write_scan(std::int64_t id, const Medium& medium, const Entries&
             if (!e.target.empty()) st->bindBlob(10, e.target);
         }
         st->step();
+    }
+
+    // What each folder holds, of the entries kept: a let-go folder holds what stands below it.
+    const TreeTotals totals = folder_totals(n, [&](std::uint32_t i) {
+        const Entry e = entries[i];
+        TotalsEntry t;
+        t.parent = e.parent;
+        t.counted = kept[i] != 0;
+        t.folder = e.kind == EntryKind::Folder;
+        if (e.kind == EntryKind::File && line[i] >= 0) {
+            t.size = e.size;
+            t.kind = file_kind_of(e.name);
+        }
+        return t;
+    });
+    auto folder = prepared(kInsertFolder);
+    store_folder(*folder, id, kRootPlace, std::nullopt, totals.root);
+    for (const auto& [index, t] : totals.folders) {
+        const std::uint32_t parent = entries[index].parent;
+        store_folder(*folder, id, pos[index], parent == Entry::kInRoot ? kRootPlace : pos[parent], t);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/catalogue/layout.h"
 
+#include "core/catalogue/folder_rows.h"
 #include "core/catalogue/search_index.h"
 
 #include <string>
@@ -72,13 +73,27 @@ void search_index(sql::Database& db, const LayoutProgress& progress) {
     fill_search_index(db, progress);
 }
 
+// Layout 4: what each folder of a scanned medium holds, all the way down, so that a folder is shown with its
+// totals without reading what lies below it. One row for the root (pos -1) and for each folder, keyed as its
+// entry is placed; `parent` is the place of the folder it is in, so a folder's way up is read by its key.
+void folder_tables(sql::Database& db, const LayoutProgress& progress) {
+    db.exec("CREATE TABLE folder (record INTEGER NOT NULL, pos INTEGER NOT NULL, parent INTEGER,"
+            " bytes INTEGER NOT NULL, files INTEGER NOT NULL, folders INTEGER NOT NULL,"
+            " pictures INTEGER NOT NULL, video INTEGER NOT NULL, sound INTEGER NOT NULL,"
+            " documents INTEGER NOT NULL, archives INTEGER NOT NULL, programs INTEGER NOT NULL,"
+            " other INTEGER NOT NULL, PRIMARY KEY (record, pos)) WITHOUT ROWID;"
+            "CREATE TRIGGER record_folders_deleted AFTER DELETE ON record BEGIN"
+            " DELETE FROM folder WHERE record = OLD.id; END;");
+    reckon_stored_folders(db, progress);
+}
+
 struct Step {
     std::int64_t to; // the layout the step makes
     void (*run)(sql::Database&, const LayoutProgress&);
 };
 
 // In order; a file of layout n takes every step past n.
-constexpr Step kSteps[] = {{1, record_tables}, {2, entry_tables}, {3, search_index}};
+constexpr Step kSteps[] = {{1, record_tables}, {2, entry_tables}, {3, search_index}, {4, folder_tables}};
 static_assert(kSteps[std::size(kSteps) - 1].to == kLayoutVersion);
 
 } // namespace

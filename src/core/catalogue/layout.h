@@ -9,7 +9,7 @@
 namespace ktb {
 
 inline constexpr std::int64_t kApplicationId = 1263747632; // marks a Kartabel catalogue
-inline constexpr std::int64_t kLayoutVersion = 3;
+inline constexpr std::int64_t kLayoutVersion = 4;
 inline constexpr std::int64_t kPageSize = 65536; // of a catalogue this program creates
 
 // Told while a step that takes long runs: how far it is, out of how much; told once more with `done` equal to

@@ -57,6 +57,7 @@ constexpr MenuItem kMenus[] = {
     {"pdn_search", "mnu_find", false, "Ctrl+F"},
     {"pdn_search", "mnu_next", false, "F3"},
     {"pdn_search", "mnu_findall", false, "Ctrl+Shift+F"},
+    {"pdn_search", "mnu_browse", false, "Ctrl+Shift+B"},
     {"pdn_search", "mnu_filter", true, nullptr},
     {"mnu_filter", "Mnu_define", false, "Ctrl+D"},
     {"mnu_filter", "mnu_all", false, "Ctrl+A"},

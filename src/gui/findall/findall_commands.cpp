@@ -10,6 +10,10 @@ FindAllCommands::FindAllCommands(Session& session, WindowPort& window)
     window.on_menu("mnu_findall", [this] { mnu_findallClick(); });
 }
 
+void FindAllCommands::set_browse(std::function<void(std::int64_t, std::int64_t)> browse) {
+    frm_findall_->set_browse(std::move(browse));
+}
+
 void FindAllCommands::mnu_findallClick() {
     frm_findall_->present();
 }

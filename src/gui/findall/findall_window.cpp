@@ -40,6 +40,7 @@ constexpr Caption kCaptions[] = {
     {"grp_where", "Look in", "Chercher dans", "Look in"},
     {"opt_this", "T&his catalogue", "Ce c&atalogue", "T&his catalogue"},
     {"opt_every", "&Every catalogue", "Tous les cata&logues", "&Every catalogue"},
+    {"cmd_browse", "Show in &Browse", "Voir dans &Parcourir", "Show in &Browse"},
     {"cmd_copy", "&Copy", "&Copier", "&Copy"},
     {"cmd_save", "&Save...", "&Enregistrer...", "&Save..."},
     {"cmd_close", "Cl&ose", "&Fermer", "Cl&ose"},
@@ -134,6 +135,7 @@ Tfrm_findall::Tfrm_findall(Session& session, WindowPort& window)
     lbl_status_->setTextFormat(Qt::PlainText);
     lbl_status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    cmd_browse_ = make_button(this, "cmd_browse", design("cmd_browse"), {});
     cmd_copy_ = make_button(this, "cmd_copy", design("cmd_copy"), {});
     cmd_save_ = make_button(this, "cmd_save", design("cmd_save"), {});
     cmd_close_ = make_button(this, "cmd_close", design("cmd_close"), {});
@@ -147,6 +149,7 @@ Tfrm_findall::Tfrm_findall(Session& session, WindowPort& window)
     where->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    buttons->addWidget(cmd_browse_);
     buttons->addWidget(cmd_copy_);
     buttons->addWidget(cmd_save_);
     buttons->addSpacing(16);
@@ -161,7 +164,8 @@ Tfrm_findall::Tfrm_findall(Session& session, WindowPort& window)
     setTabOrder(txt_text_, opt_this_);
     setTabOrder(opt_this_, opt_every_);
     setTabOrder(opt_every_, grd_found_);
-    setTabOrder(grd_found_, cmd_copy_);
+    setTabOrder(grd_found_, cmd_browse_);
+    setTabOrder(cmd_browse_, cmd_copy_);
     setTabOrder(cmd_copy_, cmd_save_);
     setTabOrder(cmd_save_, cmd_close_);
 
@@ -176,6 +180,8 @@ Tfrm_findall::Tfrm_findall(Session& session, WindowPort& window)
     connect_guarded(guard, opt_every_, &QRadioButton::toggled, this, &Tfrm_findall::start_search);
     connect_guarded(guard, grd_found_, &QTableView::doubleClicked, this,
                     [this](const QModelIndex& index) { show_row(index.row()); });
+    connect_guarded(guard, cmd_browse_, &QPushButton::clicked, this,
+                    [this] { show_row_in_browse(grd_found_->currentIndex().row()); });
     connect_guarded(guard, cmd_copy_, &QPushButton::clicked, this, &Tfrm_findall::cmd_copyClick);
     connect_guarded(guard, cmd_save_, &QPushButton::clicked, this, &Tfrm_findall::cmd_saveClick);
     connect_guarded(guard, cmd_close_, &QPushButton::clicked, this, &Tfrm_findall::cmd_closeClick);
@@ -187,6 +193,8 @@ Tfrm_findall::Tfrm_findall(Session& session, WindowPort& window)
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect_guarded(guard, escape, &QShortcut::activated, this, &Tfrm_findall::cmd_closeClick);
     connect_guarded(guard, grd_found_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                    &Tfrm_findall::update_buttons);
+    connect_guarded(guard, grd_found_->selectionModel(), &QItemSelectionModel::currentChanged, this,
                     &Tfrm_findall::update_buttons);
 
     set_captions(session_.language());
@@ -316,6 +324,7 @@ void Tfrm_findall::show_status() {
 }
 
 void Tfrm_findall::update_buttons() {
+    cmd_browse_->setEnabled(browse_ && grd_found_->currentIndex().isValid());
     cmd_copy_->setEnabled(grd_found_->selectionModel()->hasSelection());
     cmd_save_->setEnabled(model_->matches() > 0);
 }
@@ -341,6 +350,14 @@ void Tfrm_findall::show_row(int row) {
     const SearchPlace place = model_->place(found.place);
     const FoundRow copy = found;
     show_found(session_, window_, place, copy, searched_);
+}
+
+void Tfrm_findall::show_row_in_browse(int row) {
+    if (!browse_ || row < 0 || row >= sorted_->rowCount()) return;
+    const FoundRow found = model_->found(sorted_->mapToSource(sorted_->index(row, 0)).row());
+    const SearchPlace place = model_->place(found.place);
+    if (!open_place(session_, window_, place)) return;
+    browse_(found.id, found.field == DSC ? found.line : -1);
 }
 
 void Tfrm_findall::cmd_copyClick() {
@@ -394,7 +411,12 @@ bool Tfrm_findall::eventFilter(QObject* watched, QEvent* event) {
     if (watched == grd_found_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            session_.run([this] { show_row(grd_found_->currentIndex().row()); });
+            // With Shift, in Browse.
+            const bool browse = static_cast<QKeyEvent*>(event)->modifiers() & Qt::ShiftModifier;
+            session_.run([this, browse] {
+                const int row = grd_found_->currentIndex().row();
+                browse ? show_row_in_browse(row) : show_row(row);
+            });
             return true;
         }
     }

@@ -8,6 +8,7 @@
 #include "core/texts/language.h"
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QGroupBox;
@@ -39,6 +40,12 @@ public:
     void start_search();
     // Shows the match of a row of the table (as it is sorted) in the main window.
     void show_row(int row);
+    // Shows the match of a row of the table in Browse: its record's medium, the entry of its line chosen.
+    void show_row_in_browse(int row);
+    // What shows a match in Browse: the record, and the contents line (-1 for a match in another field).
+    void set_browse(std::function<void(std::int64_t id, std::int64_t line)> browse) {
+        browse_ = std::move(browse);
+    }
     void cmd_copyClick();
     void cmd_saveClick();
     void cmd_closeClick() { close(); }
@@ -74,6 +81,7 @@ private:
     QRadioButton* opt_every_;
     QTableView* grd_found_;
     QLabel* lbl_status_;
+    QPushButton* cmd_browse_;
     QPushButton* cmd_copy_;
     QPushButton* cmd_save_;
     QPushButton* cmd_close_;
@@ -86,6 +94,7 @@ private:
     std::vector<SkippedPlace> skipped_;
     std::optional<FindAllEnd> end_;
     bool placed_ = false;
+    std::function<void(std::int64_t, std::int64_t)> browse_;
     BackgroundWork<FoundBatch, FindAllEnd> search_; // last: stopped before anything it reports to goes
 };
 

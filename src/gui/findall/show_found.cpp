@@ -45,6 +45,17 @@ int position(const Query& q, std::int64_t id) {
 
 } // namespace
 
+bool open_place(Session& session, WindowPort& window, const SearchPlace& place) {
+    OpenCatalogue& oc = session.catalogue();
+    if (is_open(oc, place.path)) return true;
+    if (oc.single()) {
+        session.dialogs().message(words(kEditing, session.language()), Icon::Warning, Buttons::Ok);
+        return false;
+    }
+    window.open_catalogue(place.path);
+    return is_open(oc, place.path);
+}
+
 void show_found(Session& session, WindowPort& window, const SearchPlace& place, const FoundRow& found,
                 const QString& searched) {
     OpenCatalogue& oc = session.catalogue();

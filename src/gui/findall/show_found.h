@@ -15,4 +15,9 @@ class WindowPort;
 void show_found(Session& session, WindowPort& window, const SearchPlace& place, const FoundRow& found,
                 const QString& searched);
 
+// Makes the catalogue of `place` the open one, as File > Open opens it, unless it is already. False when it
+// is not open afterwards: refused, and the person was told why, or a record is in editing, which the person
+// is told to end first.
+bool open_place(Session& session, WindowPort& window, const SearchPlace& place);
+
 } // namespace ktb

@@ -2,6 +2,8 @@
 // it holds it in its tooltip), every window is wide enough for its title, nothing runs over anything else,
 // under the desktop's font and under a larger one, and the room a person gives a window goes to its contents.
 // Everything is measured from the widgets' places and the metrics of the font each one uses.
+#include "gui/browse/browse_commands.h"
+#include "gui/browse/browse_window.h"
 #include "gui/findall/findall_commands.h"
 #include "gui/findall/findall_window.h"
 #include "gui/records/filter_dialog.h"
@@ -150,7 +152,8 @@ QList<QWidget*> windows(Harness& h) {
             &h.program().filter.dialog(),
             &h.program().scan.dialog(),
             &h.program().verify.dialog(),
-            &h.program().findall.window()};
+            &h.program().findall.window(),
+            &h.program().browse.window()};
 }
 
 void expectEverythingFits(const char* font) {
@@ -271,6 +274,36 @@ void expectRoomGoesToTheContents(const char* font) {
     }
     EXPECT_EQ(misfits(verify), QStringList()) << font;
     verify.hide();
+
+    // Browse: the media take the width, the panes share it and the height; the buttons follow the corner. At
+    // the size it comes in, and on a screen of 1366 by 768, everything shows whole.
+    Tfrm_browse& browse = h.program().browse.window();
+    browse.present();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&browse));
+    EXPECT_EQ(misfits(browse), QStringList()) << font;
+    const auto geometry = [&](const char* name) {
+        QWidget* w = browse.findChild<QWidget*>(QString::fromLatin1(name));
+        return QRect(w->mapTo(&browse, QPoint(0, 0)), w->size());
+    };
+    const char* const grown_ones[] = {"tbl_media", "tre_folders", "tbl_files", "pic_usage", "cmd_close"};
+    std::map<std::string, QRect> was;
+    for (const char* name : grown_ones)
+        was[name] = geometry(name);
+    browse.resize(browse.size() + more);
+    QApplication::processEvents();
+    EXPECT_EQ(geometry("tbl_media").width() - was["tbl_media"].width(), more.width()) << font;
+    int panes = 0;
+    for (const char* name : {"tre_folders", "tbl_files", "pic_usage"}) {
+        EXPECT_GT(geometry(name).width(), was[name].width()) << font << " " << name;
+        EXPECT_GT(geometry(name).height(), was[name].height()) << font << " " << name;
+        panes += geometry(name).width() - was[name].width();
+    }
+    EXPECT_GE(panes, more.width() - 4) << font;
+    EXPECT_EQ(geometry("cmd_close"), was["cmd_close"].translated(more.width(), more.height())) << font;
+    browse.resize(1366, 768 - 80);
+    QApplication::processEvents();
+    EXPECT_EQ(misfits(browse), QStringList()) << font << " 1366 x 768";
+    browse.hide();
 }
 
 TEST(WindowsGrow, TheRoomGoesToTheContentsAndTheLists) {

@@ -713,14 +713,24 @@ TEST_F(ScanTest, ReadingAChosenFileAndCountingASpaceLeaveTheDialogLiveAndCancelE
     TempDir files;
     const QString file = files.file(QStringLiteral("disk.img"));
     QFile(file).open(QIODevice::WriteOnly);
-    std::atomic<bool> waiting{false}, release{false};
-    // Waits for the test, two seconds at most: run on the window's own thread, it would hold it that long.
-    const auto hold = [&] {
-        waiting = true;
-        for (int ms = 0; ms < 2000 && !release; ++ms)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Shared with the works that wait in it, which may still be ending when a step of the test is done.
+    struct Held {
+        std::atomic<bool> waiting{false}, release{false};
+        std::atomic<int> running{0};
     };
-    dialog().set_file_check([&](const QString&) { hold(); });
+    const auto held = std::make_shared<Held>();
+    std::atomic<bool>& waiting = held->waiting;
+    std::atomic<bool>& release = held->release;
+    // Waits for the test, two seconds at most: run on the window's own thread, it would hold it that long.
+    const auto hold = [held] {
+        ++held->running;
+        held->waiting = true;
+        for (int ms = 0; ms < 2000 && !held->release; ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        --held->running;
+    };
+    const auto ended = [&] { return QTest::qWaitFor([&] { return held->running == 0; }, 20000); };
+    dialog().set_file_check([hold](const QString&) { hold(); });
     const std::vector<RecordSpec> before = stored_records(path);
     h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
         drives(d).setCurrentIndex(2);
@@ -736,13 +746,14 @@ TEST_F(ScanTest, ReadingAChosenFileAndCountingASpaceLeaveTheDialogLiveAndCancelE
     h.trigger("mnu_scan");
     h.expectScriptDone("file");
     release = true;
+    ASSERT_TRUE(ended());
 
     waiting = false;
     release = false;
     dialog().set_volume_system(VolumeSystem{[this] {
                                                 return std::vector<Volume>{{root(medium), "DISK", true}};
                                             },
-                                            [&](const QString&) {
+                                            [hold, this](const QString&) {
                                                 hold();
                                                 return space;
                                             }});
@@ -760,6 +771,7 @@ TEST_F(ScanTest, ReadingAChosenFileAndCountingASpaceLeaveTheDialogLiveAndCancelE
     h.trigger("mnu_scan");
     h.expectScriptDone("space");
     release = true;
+    ASSERT_TRUE(ended());
     expectBrowsingOn12("after Cancel");
     EXPECT_EQ(stored_records(path), before);
 }
