@@ -374,6 +374,9 @@ constexpr Row kMessages[] = {
      "these records keep no entries, and have no rows; scan them again to keep them: ",
      "ces enregistrements ne gardent aucune entrée, et n'ont aucune ligne; les analyser à nouveau pour les "
      "garder: "},
+    {Msg::copies_unread_file, "msg_copies_unread_file",
+     "this file cannot be read; it is compared by its name and size alone",
+     "lecture de ce fichier impossible; il est comparé par son nom et sa taille seulement"},
 };
 
 constexpr bool rows_follow_keys() {

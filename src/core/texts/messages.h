@@ -98,6 +98,8 @@ enum class Msg {
     cli_empty_operand,
     cli_no_entries,
     cli_without_entries,
+    // Copies across media.
+    copies_unread_file,
     Count
 };
 inline constexpr int kMsgCount = static_cast<int>(Msg::Count);
