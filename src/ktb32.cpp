@@ -1,6 +1,8 @@
 // Kartabel: a catalogue of removable media.
 #include "core/base/native_path.h"
 #include "core/settings/cfg_location.h"
+#include "core/texts/version.h"
+#include "core/texts/version_text.h"
 #include "gui/app/main_texts.h"
 #include "gui/app/program.h"
 #include "gui/app/start_arguments.h"
@@ -27,7 +29,8 @@ int print_and_exit(const ktb::StartArguments& args) {
     if (args.action == ktb::StartArguments::Action::Help)
         std::fputs(ktb::start_usage(program).toLocal8Bit().constData(), stdout);
     else
-        std::fputs(ktb::start_version(program).toLocal8Bit().constData(), stdout);
+        std::fputs(ktb::version_text(program, ktb::language_from_environment()).toLocal8Bit().constData(),
+                   stdout);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "core/base/stream_device.h"
 #include "core/texts/localized_error.h"
+#include "core/texts/version_text.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -10,16 +11,6 @@
 namespace ktb::cli {
 
 namespace {
-
-// The language of the messages, from the locale's environment as the C library reads it: French for a
-// locale of French, English otherwise.
-Language language_from_environment() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const QByteArray value = qgetenv(name);
-        if (!value.isEmpty()) return value.startsWith("fr") ? Language::French : Language::English;
-    }
-    return Language::English;
-}
 
 QString exe_dir() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + u'/';
@@ -57,7 +48,7 @@ int run(int argc, char** argv) {
     try {
         const Invocation inv = parse_arguments(args);
         if (inv.version) {
-            out.line(QStringLiteral("ktb ") + message(Msg::version, lng));
+            out.write(version_text(QStringLiteral("ktb"), lng).toStdString());
         } else if (inv.help) {
             out.write(message(inv.command ? inv.command->help : Msg::cli_usage, lng).toStdString());
         } else {

@@ -1,6 +1,7 @@
 // ktb run as a program: each command's output and exit status on a small catalogue, and the bad input a
 // person or a script may give it.
 #include "core/base/integer.h"
+#include "core/texts/version.h"
 #include "support/cli_run.h"
 #include "support/fixtures.h"
 
@@ -258,7 +259,7 @@ TEST_F(Cli, EachCommandPrintsItsAnswerAndTellsItByItsStatus) {
          "       ktb scan CATALOGUE --new PATH... [OPTION...]\nTry 'ktb scan --help' for more "
          "information.\n"},
         // Help and version on the standard output.
-        {{"--version"}, "ktb 4.0-32  Kartabel", 0, "", {}, true},
+        {{"--version"}, "ktb (Kartabel) " KTB_VERSION "\n", 0, "", {}, true},
         {{"--help"}, "Usage: ktb COMMAND CATALOGUE", 0, "", {}, true},
         {{"find", "--help"}, "Usage: ktb find CATALOGUE TEXT", 0, "", {}, true},
         // The messages follow the locale: French for French, whatever LC_ALL sets above LANG.

@@ -17,6 +17,8 @@ QString read(const QString& path) {
 }
 
 const QString kData = QStringLiteral(KTB_SOURCE_DIR "/data/");
+// The manual pages as the build wrote them, the version in.
+const QString kPages = QStringLiteral(KTB_BUILD_DIR "/data/");
 
 // What the completion offers for the words typed so far, the last one being completed.
 QStringList completed(const QStringList& words) {
@@ -41,7 +43,7 @@ TEST(Docs, EveryCommandAndOptionIsInTheManualAndCompleted) {
          m.hasNext();)
         commands << m.next().captured(1);
     ASSERT_GE(commands.size(), 8) << usage.toStdString();
-    const QString manual = read(kData + QStringLiteral("ktb.1"));
+    const QString manual = read(kPages + QStringLiteral("ktb.1"));
     const QStringList offered = completed({QStringLiteral("ktb"), QString()});
     for (const QString& command : commands) {
         EXPECT_TRUE(manual.contains(QStringLiteral(".BI \"%1 ").arg(command))) << command.toStdString();
@@ -63,7 +65,7 @@ TEST(Docs, TheManPagesAreWellFormed) {
         QProcess groff;
         groff.start(QStringLiteral("groff"),
                     {QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-ww"),
-                     QStringLiteral("-z"), kData + QString::fromLatin1(page)});
+                     QStringLiteral("-z"), kPages + QString::fromLatin1(page)});
         ASSERT_TRUE(groff.waitForFinished(30000)) << page;
         EXPECT_EQ(groff.exitCode(), 0) << page;
         EXPECT_TRUE(groff.readAllStandardError().isEmpty()) << page;

@@ -4,6 +4,7 @@
 #include "support/cli_run.h"
 #include "support/fixtures.h"
 #include "support/media.h"
+#include "support/sanitizer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -296,9 +297,7 @@ TEST_F(ScanImages, AZipOfAMillionEmptyEntriesCostsOnlyItsNames) {
     EXPECT_TRUE(dsc.endsWith(QStringLiteral("d99\\f0999999\r\n"))) << dsc.right(40).toStdString();
     // The largest of the programs this test ran, ktb among them: under the goal of 100 MB. A build under the
     // address sanitizer keeps freed memory aside on purpose, so its figure says nothing of the program's.
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "memory is not measured under the address sanitizer";
-#endif
+    if (kAddressSanitizer) GTEST_SKIP() << "memory is not measured under the address sanitizer";
     rusage usage{};
     ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
     EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "kilobytes";

@@ -1,5 +1,6 @@
 // Starts the real program on a private X server and ends it as a person would.
 #include "core/catalogue/sqlite.h"
+#include "core/texts/version.h"
 #include "support/fixtures.h"
 #include "support/media.h"
 
@@ -223,7 +224,7 @@ protected:
         process.start();
         ASSERT_TRUE(process.waitForStarted());
         ASSERT_TRUE(waitFor([&] {
-            return (mainWindow = client->find(QStringLiteral("Kartabel 4.0-32"))) != 0;
+            return (mainWindow = client->find(QStringLiteral("Kartabel " KTB_VERSION_SHOWN))) != 0;
         })) << "the main window did not appear";
     }
     // Answers the goodbye box with Enter and waits for the end of the process.
@@ -369,7 +370,8 @@ TEST_F(Program, F1OpensTheHelpInAWindowOfItsOwn) {
     client->requestClose(help);
     EXPECT_TRUE(waitFor([&] { return client->find(QStringLiteral("Kartabel help")) == 0; }))
         << "the help window stays";
-    EXPECT_NE(client->find(QStringLiteral("Kartabel 4.0-32")), 0u) << "the main window went with the help";
+    EXPECT_NE(client->find(QStringLiteral("Kartabel " KTB_VERSION_SHOWN)), 0u)
+        << "the main window went with the help";
     client->requestClose(mainWindow);
     answerGoodbye();
 }
@@ -393,24 +395,23 @@ Ran run(const QString& program, const QStringList& args, const QProcessEnvironme
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
 }
 
-// `make install` into a temporary prefix, once for all the tests of the installed program. Its build folder
-// is the one `make install` keeps in the source tree: only the first run builds.
+// The programs of this build installed into a temporary prefix as `make install` installs its own, stripped,
+// once for all the tests of the installed program.
 class Installed : public OnScreen {
 protected:
     static void SetUpTestSuite() {
         prefix_ = std::make_unique<TempDir>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"MAKEFLAGS", "MFLAGS", "MAKELEVEL", "MAKEOVERRIDES"})
-            env.remove(QString::fromLatin1(name)); // not a part of the make that may run these tests
-        installed_ = run(QStringLiteral("make"),
-                         {QStringLiteral("-C"), QStringLiteral(KTB_SOURCE_DIR), QStringLiteral("install"),
-                          QStringLiteral("PREFIX=") + prefix_->path()},
-                         env, 3000);
+        env.remove(QStringLiteral("DESTDIR")); // installed into the prefix itself, its caches refreshed
+        installed_ = run(QStringLiteral(KTB_CMAKE),
+                         {QStringLiteral("--install"), QStringLiteral(KTB_BUILD_DIR),
+                          QStringLiteral("--strip"), QStringLiteral("--prefix"), prefix_->path()},
+                         env, 300);
     }
     static void TearDownTestSuite() { prefix_.reset(); }
 
     void SetUp() override {
-        ASSERT_EQ(installed_.code, 0) << "make install failed:\n" << installed_.out.toStdString();
+        ASSERT_EQ(installed_.code, 0) << "the install failed:\n" << installed_.out.toStdString();
         ASSERT_NO_FATAL_FAILURE(OnScreen::SetUp());
     }
 
@@ -656,7 +657,7 @@ protected:
 };
 
 TEST_F(ScanOnScreen, AFolderChosenThroughOtherFolderIsScannedIntoTheRecord) {
-    const QString main = QStringLiteral("Kartabel 4.0-32");
+    const QString main = QStringLiteral("Kartabel " KTB_VERSION_SHOWN);
     const QString scan = QStringLiteral("Insert and choose your diskette unit, then press 'Scan'... - 1");
     const QString box = QStringLiteral("Kartabel 32-bits");
     ASSERT_NO_FATAL_FAILURE(open_scan_dialog(main, scan));
@@ -688,7 +689,7 @@ TEST_F(ScanOnScreen, AnImageChosenThroughImageOrArchiveIsScannedIntoTheRecord) {
     }
     ASSERT_NO_FATAL_FAILURE(
         make_medium(MediumKind::Fat12, tree.path(), medium.file(QStringLiteral("disk.img"))));
-    const QString main = QStringLiteral("Kartabel 4.0-32");
+    const QString main = QStringLiteral("Kartabel " KTB_VERSION_SHOWN);
     const QString scan = QStringLiteral("Insert and choose your diskette unit, then press 'Scan'... - 1");
     const QString box = QStringLiteral("Kartabel 32-bits");
     ASSERT_NO_FATAL_FAILURE(open_scan_dialog(main, scan));

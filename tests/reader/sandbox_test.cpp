@@ -3,6 +3,7 @@
 // process, and its memory is bounded.
 #include "reader/sandbox.h"
 #include "support/fixtures.h"
+#include "support/sanitizer.h"
 
 #include <QFile>
 #include <QMap>
@@ -55,11 +56,11 @@ QMap<QString, int> attempts_when_confined(const std::string& existing, const std
         QFile status(QStringLiteral("/proc/self/status"));
         const bool no_new = status.open(QIODevice::ReadOnly) && status.readAll().contains("NoNewPrivs:\t1");
         report += std::string("no new privileges ") + (no_new ? "1" : "0") + '\n';
-#if !defined(__SANITIZE_ADDRESS__)
-        void* huge =
-            ::mmap(nullptr, std::size_t{8} << 30, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        note("memory", huge != MAP_FAILED);
-#endif
+        if (!kAddressSanitizer) {
+            void* huge = ::mmap(nullptr, std::size_t{8} << 30, PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            note("memory", huge != MAP_FAILED);
+        }
         const bool sent =
             ::write(STDOUT_FILENO, report.data(), report.size()) == static_cast<ssize_t>(report.size());
         std::_Exit(sent ? 0 : 1);
@@ -100,9 +101,9 @@ TEST(Sandbox, TheConfinedReaderReadsAndDoesNothingElse) {
     }
     EXPECT_EQ(seen.value(QStringLiteral("handed descriptor"), -1), EBADF);
     EXPECT_EQ(seen.value(QStringLiteral("no new privileges"), -1), 1);
-#if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_EQ(seen.value(QStringLiteral("memory"), -1), ENOMEM);
-#endif
+    if (!kAddressSanitizer) {
+        EXPECT_EQ(seen.value(QStringLiteral("memory"), -1), ENOMEM);
+    }
     // Nothing on the disk changed.
     EXPECT_FALSE(QFile::exists(fresh));
     QFile f(existing);

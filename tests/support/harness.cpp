@@ -17,8 +17,10 @@ Harness::Harness(std::optional<QByteArray> cfg) {
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(*cfg);
     }
+    // A catalogue that another program writes is waited for a moment, not the program's two seconds: the
+    // tests of a busy file see the same failure sooner (those of ktb wait the whole time).
     program_ = std::make_unique<Program>(
-        dialogs_, SessionOptions{dir_.path(), cfgFile(), [this](int s) { exit_ = s; }});
+        dialogs_, SessionOptions{dir_.path(), cfgFile(), [this](int s) { exit_ = s; }, 100});
 }
 
 Harness::~Harness() = default;

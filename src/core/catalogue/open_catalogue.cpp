@@ -7,7 +7,7 @@
 
 namespace ktb {
 
-OpenCatalogue::OpenCatalogue(QObject* parent) : QObject(parent) {
+OpenCatalogue::OpenCatalogue(int busy_ms, QObject* parent) : QObject(parent), busy_ms_(busy_ms) {
     watch_.setInterval(kWatchInterval);
     connect(&watch_, &QTimer::timeout, this, [this] {
         try {
@@ -37,7 +37,7 @@ QString OpenCatalogue::cur_table() const {
 }
 
 void OpenCatalogue::open(const QString& path) {
-    take(Catalogue::open(path));
+    take(Catalogue::open(path, Catalogue::Access::ReadWrite, sql::Patience{busy_ms_}));
 }
 
 void OpenCatalogue::create(const QString& path) {

@@ -16,10 +16,12 @@ namespace ktb {
 class OpenCatalogue : public QObject {
     Q_OBJECT
 public:
-    explicit OpenCatalogue(QObject* parent = nullptr);
+    // `busy_ms`: how long a catalogue it opens waits for another program that writes it.
+    explicit OpenCatalogue(int busy_ms = sql::Patience{}.busy_ms, QObject* parent = nullptr);
     ~OpenCatalogue() override;
 
     bool isOpen() const { return catalogue_ != nullptr; }
+    int busy_ms() const { return busy_ms_; }
     // The open catalogue; an error when none is open.
     Catalogue& catalogue() const;
     // The current view: its result set and cursor.
@@ -87,6 +89,7 @@ private:
     // Reads the browsing view again where it stands.
     void reread();
 
+    int busy_ms_;
     std::unique_ptr<Catalogue> catalogue_;
     Query cursor_;
     bool sel_view_ = false;

@@ -8,4 +8,12 @@ Language language_of(const QString& code) {
     return Language::Other;
 }
 
+Language language_from_environment() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QByteArray value = qgetenv(name);
+        if (!value.isEmpty()) return value.startsWith("fr") ? Language::French : Language::English;
+    }
+    return Language::English;
+}
+
 } // namespace ktb

@@ -1,5 +1,7 @@
 #include "core/texts/messages.h"
 
+#include "core/texts/version.h"
+
 #include <cstddef>
 
 namespace ktb {
@@ -14,7 +16,7 @@ struct Row {
 };
 
 constexpr const char* kVersionLine =
-    "4.0-32  Kartabel, a catalogue of removable media, built with Qt 6 and SQLite";
+    KTB_VERSION_SHOWN "  Kartabel, a catalogue of removable media, built with Qt 6 and SQLite";
 
 constexpr Row kMessages[] = {
     {Msg::bye, "msg_bye", "See you soon...", "A bientôt..."},
@@ -52,6 +54,13 @@ constexpr Row kMessages[] = {
      "  Nb  Files                          Types          Capacity       Available",
      "  N°  Fichiers                       Catégories     Capacité      Disponible"},
     {Msg::version, "msg_version", kVersionLine, kVersionLine},
+    {Msg::version_notice, "msg_version_notice",
+     "License GPL-3.0-or-later: GNU GPL version 3 or later.\n"
+     "This is free software: you are free to change and redistribute it.\n"
+     "There is NO WARRANTY, to the extent permitted by law.",
+     "Licence GPL-3.0-or-later : GNU GPL version 3 ou ultérieure.\n"
+     "Ceci est un logiciel libre : vous êtes libre de le modifier et de le redistribuer.\n"
+     "Il n'y a AUCUNE GARANTIE, dans les limites permises par la loi."},
     {Msg::engine_error, "msg_engine_error", "the catalogue engine failed", "le moteur du catalogue a échoué"},
     {Msg::not_catalogue, "msg_not_catalogue", "this file is not a Kartabel catalogue",
      "ce fichier n'est pas un catalogue Kartabel"},

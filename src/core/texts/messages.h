@@ -31,7 +31,9 @@ enum class Msg {
     created,
     list_header,
     version,
-    // Messages of our own, for failures the person must understand.
+    // Messages of our own: the licence that follows the version of --version,
+    version_notice,
+    // and failures the person must understand.
     engine_error,
     not_catalogue,
     no_such_file,

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's captions and the navigator's hints, in both languages.
 #include "core/texts/caption.h"
+#include "core/texts/version.h"
 
 #include <span>
 
@@ -18,7 +19,7 @@ inline constexpr Words kSaveTheChanges = {"&Save the changes", "&Valider les cha
 inline constexpr Words kDropTheChanges = {"&Drop the changes", "&Abandonner les changements"};
 inline constexpr Words kBackToTheEdit = {"&Go back to the edit", "&Revenir à la modification"};
 
-inline constexpr const char* kMainTitle = "Kartabel 4.0-32";
+inline constexpr const char* kMainTitle = "Kartabel " KTB_VERSION_SHOWN;
 inline constexpr const char* kApplicationTitle = "Kartabel 32-bits";
 
 } // namespace ktb

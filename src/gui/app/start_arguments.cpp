@@ -39,12 +39,4 @@ QString start_usage(const QString& program) {
         .arg(program);
 }
 
-QString start_version(const QString& program) {
-    return QStringLiteral("%1 (Kartabel) %2\n"
-                          "License GPL-3.0-or-later: GNU GPL version 3 or later.\n"
-                          "This is free software: you are free to change and redistribute it.\n"
-                          "There is NO WARRANTY, to the extent permitted by law.\n")
-        .arg(program, QStringLiteral(KTB_VERSION));
-}
-
 } // namespace ktb

@@ -18,6 +18,5 @@ struct StartArguments {
 StartArguments parse_start_arguments(const QStringList& args);
 
 QString start_usage(const QString& program);
-QString start_version(const QString& program);
 
 } // namespace ktb

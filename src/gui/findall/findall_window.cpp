@@ -247,9 +247,12 @@ void Tfrm_findall::start_search() {
     model_->reset(where);
     if (!searched_.isEmpty())
         search_.start(
-            [where = std::move(where), text = searched_](BackgroundWork<FoundBatch, FindAllEnd>::Out& out) {
+            [where = std::move(where), text = searched_,
+             options = FindAllOptions{.busy_ms = session_.catalogue().busy_ms()}](
+                BackgroundWork<FoundBatch, FindAllEnd>::Out& out) {
                 return find_all(
-                    where, text, [&](FoundBatch&& batch) { out.put(std::move(batch)); }, out.stop_flag());
+                    where, text, [&](FoundBatch&& batch) { out.put(std::move(batch)); }, out.stop_flag(),
+                    options);
             },
             {.results =
                  [this](std::vector<FoundBatch>&& batches) {

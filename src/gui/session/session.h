@@ -14,9 +14,10 @@
 namespace ktb {
 
 struct SessionOptions {
-    QString exe_dir;                    // the program's folder, ending with '/'
-    QString cfg_file;                   // the settings file
-    std::function<void(int)> terminate; // ends the process with the given status
+    QString exe_dir;                       // the program's folder, ending with '/'
+    QString cfg_file;                      // the settings file
+    std::function<void(int)> terminate;    // ends the process with the given status
+    int busy_ms = sql::Patience{}.busy_ms; // how long a catalogue another program writes is waited for
 };
 
 class Session : public QObject {

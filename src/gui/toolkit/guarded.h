@@ -28,6 +28,26 @@ private:
     mutable int depth_ = 0; // handlers running, one inside another's box included
 };
 
+namespace guarded_detail {
+
+// Calls a handler with the signal's arguments when it takes them, with none otherwise; a member function on
+// `receiver`. It stands outside the connection's generic lambda, where clang 14 chose the wrong branch.
+template <typename Receiver, typename Handler, typename... Args>
+void call(Receiver* receiver, const Handler& handler, const Args&... args) {
+    if constexpr (std::is_member_function_pointer_v<Handler>) {
+        if constexpr (std::is_invocable_v<const Handler&, Receiver*, const Args&...>)
+            std::invoke(handler, receiver, args...);
+        else
+            std::invoke(handler, receiver);
+    } else if constexpr (std::is_invocable_v<const Handler&, const Args&...>) {
+        std::invoke(handler, args...);
+    } else {
+        std::invoke(handler);
+    }
+}
+
+} // namespace guarded_detail
+
 // Connects `signal` of `sender` to `handler`, run through `guard` whenever the signal comes: a member
 // function of `receiver` or a callable, given the signal's arguments when it takes them, nothing otherwise.
 // The connection ends with the receiver.
@@ -35,18 +55,7 @@ template <typename Sender, typename Signal, typename Receiver, typename Handler>
 QMetaObject::Connection connect_guarded(const Guard& guard, Sender* sender, Signal signal, Receiver* receiver,
                                         Handler handler) {
     return QObject::connect(sender, signal, receiver, [&guard, receiver, handler](const auto&... args) {
-        guard.run([&] {
-            if constexpr (std::is_member_function_pointer_v<Handler>) {
-                if constexpr (std::is_invocable_v<Handler, Receiver*, decltype(args)...>)
-                    std::invoke(handler, receiver, args...);
-                else
-                    std::invoke(handler, receiver);
-            } else if constexpr (std::is_invocable_v<Handler, decltype(args)...>) {
-                std::invoke(handler, args...);
-            } else {
-                std::invoke(handler);
-            }
-        });
+        guard.run([&] { guarded_detail::call(receiver, handler, args...); });
     });
 }
 

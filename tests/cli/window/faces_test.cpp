@@ -1,8 +1,8 @@
 // The two faces doing the same job: ktb and the window scan a folder into the same record, and write the
 // same listing.
 #include "core/base/volumes.h"
-#include "gui/scan/scan_dialog.h"
 #include "gui/scan/scan_commands.h"
+#include "gui/scan/scan_dialog.h"
 #include "gui/toolkit/navigator.h"
 #include "support/cli_run.h"
 #include "support/harness.h"

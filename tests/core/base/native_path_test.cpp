@@ -14,7 +14,10 @@ TEST(NativePath, EveryNameGoesBackToItsBytes) {
     };
     const Case cases[] = {
         {"plain", "/media/disks/mine.db", true},
-        {"accents and a sign past 16 bits", "/m\xc3\xa9" "dia/\xf0\x9f\x92\xbe.db", true},
+        {"accents and a sign past 16 bits",
+         "/m\xc3\xa9"
+         "dia/\xf0\x9f\x92\xbe.db",
+         true},
         {"a replacement character written as such",
          "a\xef\xbf\xbd"
          "b",

@@ -282,6 +282,7 @@ TEST_F(QueryTest, TwoCopiesNeverLoseEachOthersChanges) {
 
 TEST_F(QueryTest, ABusyFileSaysItIsInUse) {
     make(numbered({1}));
+    cat = Catalogue::open(path(), Catalogue::Access::ReadWrite, sql::Patience{100}); // gives up sooner
     sql::Database holder(path().toStdString(), sql::Database::Mode::ReadWrite);
     holder.exec("BEGIN IMMEDIATE"); // another program is writing: reading goes on, writing waits
     Query q;

@@ -248,7 +248,10 @@ void expectRoomGoesToTheContents(const char* font) {
     QWidget& verify = h.program().verify.dialog();
     for (const char* name : {"lst_match", "lst_fail", "chk_match", "chk_fail"})
         verify.findChild<QWidget*>(QString::fromLatin1(name))->show();
-    const auto [before, after] = enlarge(verify, more);
+    // Named apart, not bound: clang 14 cannot capture a structured binding.
+    const auto sizes = enlarge(verify, more);
+    const auto& before = sizes.first;
+    const auto& after = sizes.second;
     auto grown = [&](const char* name) {
         const QString n = QString::fromLatin1(name);
         return after.at(n).size() - before.at(n).size();

@@ -1,3 +1,4 @@
+#include "core/texts/version.h"
 #include "gui/toolkit/navigator.h"
 #include "support/harness.h"
 
@@ -134,7 +135,7 @@ QString message(Harness& h, const char* key) {
 void expectLanguage(Harness& h, bool french) {
     Tfrm_ktb16& w = h.main();
     const char* lang = french ? "FR" : "US";
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Kartabel 4.0-32"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Kartabel " KTB_VERSION "-32"));
     for (const Expected& e : kTexts) {
         const QString want = QString::fromUtf8(french ? e.fr : e.us);
         const QString got = qstrncmp(e.name, "msg_", 4) == 0 ? message(h, e.name) : shownCaption(w, e.name);
@@ -142,7 +143,7 @@ void expectLanguage(Harness& h, bool french) {
     }
     EXPECT_EQ(message(h, "msg_list_header"), french ? kHeaderFr : kHeaderUs);
     EXPECT_EQ(message(h, "msg_list_header").size(), 76);
-    EXPECT_TRUE(message(h, "msg_version").startsWith(QStringLiteral("4.0-32")));
+    EXPECT_TRUE(message(h, "msg_version").startsWith(QStringLiteral(KTB_VERSION "-32")));
     EXPECT_LE(message(h, "msg_version").size(), 80);
     // The toolkit's own buttons follow: a French input box says "Annuler".
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
@@ -198,7 +199,7 @@ TEST(Language, StartUpFollowsTheSettingsFile) {
 TEST(Language, AnUnknownCodeKeepsTheDesignCaptionsButNoBoxIsBlank) {
     Harness h(QByteArray("us\r\n"));
     Tfrm_ktb16& w = h.main();
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Kartabel 4.0-32"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Kartabel " KTB_VERSION "-32"));
     const std::pair<const char*, const char*> design[] = {
         {"mnu_del", "Delete"},     {"pdn_tools", "Tools"},
         {"mnu_nav", "Navigate"},   {"mnu_ktbhtm", "Kartabel Home page"},

@@ -47,7 +47,7 @@ TEST(StartArguments, ReadsACatalogueHelpVersionAndRefusesTheRest) {
 // The manual page says what the help says: the operand of its usage line in the synopsis, each of its
 // options in the page.
 TEST(StartArguments, TheManualPageTellsWhatTheHelpTells) {
-    QFile f(QStringLiteral(KTB_SOURCE_DIR "/data/ktb32.1"));
+    QFile f(QStringLiteral(KTB_SOURCE_DIR "/data/ktb32.1.in"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString page = QString::fromUtf8(f.readAll());
     const QString synopsis =

@@ -1,5 +1,6 @@
 #include "core/base/data_files.h"
 #include "core/texts/messages.h"
+#include "core/texts/version.h"
 #include "gui/help/help_commands.h"
 #include "gui/help/help_viewer.h"
 #include "gui/help/url_opener.h"
@@ -38,9 +39,7 @@ class Help : public ::testing::Test {
 protected:
     void SetUp() override { h.program().help.set_url_opener(opener); }
 
-    void putHelpFile() {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KTB_SOURCE_DIR "/help/KTB32.HLP"), helpFile()));
-    }
+    void putHelpFile() { ASSERT_TRUE(QFile::copy(QStringLiteral(KTB_BUILD_DIR "/KTB32.HLP"), helpFile())); }
     QString helpFile() const { return h.dir().file(QString::fromLatin1(kHelpFile)); }
     Tfrm_help& viewer() { return h.program().help.viewer(); }
     QTextBrowser& browser() { return viewer().browser(); }
@@ -154,7 +153,7 @@ TEST_F(Help, EveryHelpCommandWorksWithoutACatalogueAndWhileARecordIsEdited) {
 }
 
 TEST_F(Help, AboutShowsTheVersionTheSameInBothLanguages) {
-    ASSERT_TRUE(version().startsWith(QStringLiteral("4.0-32 ")));
+    ASSERT_TRUE(version().startsWith(QStringLiteral(KTB_VERSION "-32 ")));
     ASSERT_EQ(message(Msg::version, Language::French), version());
     for (const char* code : {"US", "FR"}) {
         h.session().set_language(QString::fromLatin1(code));

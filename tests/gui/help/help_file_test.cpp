@@ -43,7 +43,7 @@ std::vector<Paragraph> paragraphs(const QTextDocument& doc) {
 class HelpFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KTB_SOURCE_DIR "/help/KTB32.HLP"),
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KTB_BUILD_DIR "/KTB32.HLP"),
                                 h.dir().file(QString::fromLatin1(kHelpFile))));
         h.trigger("mnu_idx");
         h.expectScriptDone("Index");

@@ -20,13 +20,14 @@ bool next_enabled(Harness& h) {
 }
 
 TEST(ChangesElsewhere, ShowByThemselvesOnTheSameRecordWithOneRepaint) {
+    // Counted for as long as the window lives: its cursor announces its closing too.
+    int announced = 0;
     Harness h;
     const QString path =
         h.openNew(QStringLiteral("disks.db"), {rec(1, QStringLiteral("one")), rec(2, QStringLiteral("two")),
                                                rec(3, QStringLiteral("three"))});
     h.trigger("mnu_nnxt");
     ASSERT_EQ(h.shownNumber(), QStringLiteral("2"));
-    int announced = 0;
     QObject::connect(&h.cursor(), &DataSet::changed, [&announced] { ++announced; });
 
     // Another program adds a record, changes the one shown, its contents too, and deletes one.

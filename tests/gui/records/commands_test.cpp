@@ -1,5 +1,5 @@
-#include "gui/records/record_commands.h"
 #include "gui/records/missing_numbers_dialog.h"
+#include "gui/records/record_commands.h"
 #include "gui/toolkit/data_controls.h"
 #include "gui/toolkit/navigator.h"
 #include "support/harness.h"

@@ -167,7 +167,10 @@ TEST_F(ScanTest, CancelEscapeAndClosingReturnToBrowsingAndForgetTheLines) {
         {"escape", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
         {"close", [](QDialog& d) { d.close(); }},
     };
-    for (const auto& [where, leave] : ways) {
+    for (const auto& way : ways) {
+        // Named apart, not bound: clang 14 cannot capture a structured binding.
+        const char* const where = way.first;
+        const auto& leave = way.second;
         h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
             scanOnce(d);
             leave(d);

@@ -344,7 +344,8 @@ TEST(QtDialogs, FileDialogsOfferNoDeletingOrRenaming) {
         {"save", [&] { dialogs.saveFile(options); }},
         {"folder", [&] { dialogs.chooseFolder(dir.path()); }},
     };
-    for (const auto& [name, run] : cases) {
+    for (const auto& [label, run] : cases) {
+        const char* const name = label; // captured below, which clang 14 cannot do with a binding
         bool shown = false;
         QTimer::singleShot(0, [&shown, name] {
             auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());

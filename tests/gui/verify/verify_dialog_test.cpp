@@ -2,8 +2,8 @@
 #include "gui/toolkit/directory_list.h"
 #include "gui/toolkit/gauge.h"
 #include "gui/toolkit/printer_font.h"
-#include "gui/verify/verify_dialog.h"
 #include "gui/verify/verify_commands.h"
+#include "gui/verify/verify_dialog.h"
 #include "support/harness.h"
 
 #include <QCheckBox>
