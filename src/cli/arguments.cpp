@@ -35,6 +35,18 @@ const std::vector<CommandSpec>& commands() {
          Msg::cli_help_verify},
         {"export", {"CATALOGUE"}, {"--entries"}, {"--format"}, Msg::cli_help_export},
         {"check", {"CATALOGUE"}, {}, {}, Msg::cli_help_check},
+        {"duplicates",
+         {"CATALOGUE"},
+         {"--every"},
+         {"--min-size", "--format", "--settings"},
+         Msg::cli_help_duplicates,
+         true},
+        {"copies",
+         {"CATALOGUE", "FOLDER"},
+         {"--every", "--recursive"},
+         {"--format", "--settings"},
+         Msg::cli_help_copies,
+         true},
     };
     return all;
 }

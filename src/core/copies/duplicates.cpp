@@ -12,7 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
-#include <thread>
+#include <sched.h>
 #include <unordered_map>
 #include <xxhash.h>
 
@@ -430,7 +430,10 @@ Candidates read_share(Search& search, std::size_t first, std::size_t step, std::
 // each of its fifty million entries twice. One reader does the same work and finds the same groups.
 std::size_t readers_for(const DuplicatesOptions& options) {
     if (options.readers > 0) return static_cast<std::size_t>(options.readers);
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int usable = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    return static_cast<std::size_t>(std::clamp(usable, 1, 4));
 }
 
 } // namespace

@@ -147,10 +147,12 @@ constexpr Row kMessages[] = {
      "  export CATALOGUE --format csv|json\n"
      "                              every record, for other programs\n"
      "  check CATALOGUE             check the catalogue file\n"
+     "  duplicates CATALOGUE...     the files held by two records or more\n"
+     "  copies CATALOGUE... FOLDER  the records that hold each file of FOLDER\n"
      "\n"
      "ktb COMMAND --help tells the options of a command; ktb --version the version.\n"
-     "Exit status: 0 done, 1 nothing found (find), a file not saved (verify) or a\n"
-     "fault found (check), 2 an error.\n",
+     "Exit status: 0 done, 1 nothing found (find, duplicates), a file not saved\n"
+     "(verify) or without a copy (copies), or a fault found (check), 2 an error.\n",
      "Usage: ktb COMMANDE CATALOGUE [ARGUMENT...] [OPTION...]\n"
      "Lit et remplit un catalogue Kartabel depuis un terminal ou un script.\n"
      "\n"
@@ -166,10 +168,14 @@ constexpr Row kMessages[] = {
      "  export CATALOGUE --format csv|json\n"
      "                              tous les enregistrements, pour d'autres outils\n"
      "  check CATALOGUE             vérifier le fichier catalogue\n"
+     "  duplicates CATALOGUE...     les fichiers que deux enregistrements ou plus ont\n"
+     "  copies CATALOGUE... DOSSIER les enregistrements qui ont chaque fichier du\n"
+     "                              DOSSIER\n"
      "\n"
      "ktb COMMANDE --help donne les options d'une commande; ktb --version la version.\n"
-     "Code de sortie: 0 fait, 1 rien trouvé (find), un fichier non sauvegardé\n"
-     "(verify) ou un défaut trouvé (check), 2 une erreur.\n"},
+     "Code de sortie: 0 fait, 1 rien trouvé (find, duplicates), un fichier non\n"
+     "sauvegardé (verify) ou sans copie (copies), ou un défaut trouvé (check), 2 une\n"
+     "erreur.\n"},
     {Msg::cli_help_new, "msg_cli_help_new",
      "Usage: ktb new CATALOGUE\n"
      "Creates an empty catalogue; .db is added to a name that does not end in it. An\n"
@@ -386,6 +392,102 @@ constexpr Row kMessages[] = {
     {Msg::copies_unread_file, "msg_copies_unread_file",
      "this file cannot be read; it is compared by its name and size alone",
      "lecture de ce fichier impossible; il est comparé par son nom et sa taille seulement"},
+    {Msg::copies_not_compared, "msg_copies_not_compared",
+     "these records keep no entries and were not compared; scan them again to keep them: ",
+     "ces enregistrements ne gardent aucune entrée et n'ont pas été comparés; les analyser à nouveau pour "
+     "les "
+     "garder: "},
+    {Msg::copies_group_head, "msg_copies_group_head", "%1: %2 copies of %3 bytes (%4), %5 bytes beyond one",
+     "%1: %2 copies de %3 octets (%4), %5 octets au-delà d'une"},
+    {Msg::copies_same_hash, "msg_copies_same_hash", "same hash", "même empreinte"},
+    {Msg::copies_same_name_size, "msg_copies_same_name_size", "same name and size", "mêmes nom et taille"},
+    {Msg::cli_help_duplicates, "msg_cli_help_duplicates",
+     "Usage: ktb duplicates CATALOGUE... [--every] [--min-size N] [--format csv]\n"
+     "Finds the files held by two records or more of the catalogues, from what their\n"
+     "scans saw: the same content hash where both files have one, else the same name\n"
+     "(the letters a to z compared without regard to case) and size; a file without a\n"
+     "hash joins the files of its name and size. Prints one group a paragraph, the\n"
+     "most room beyond one copy first: its number, its copies, their size and what\n"
+     "they were matched by, then each copy's catalogue, record number, files field\n"
+     "and path on the medium, separated by TABs.\n"
+     "\n"
+     "  --every          the catalogues the settings list too\n"
+     "  --settings FILE  the settings file that lists them (without it: ktb.cfg, as\n"
+     "                   the window keeps it)\n"
+     "  --min-size N     leave out the files of fewer than N bytes (1 unless told:\n"
+     "                   empty files all match and take no room)\n"
+     "  --format csv     one row a file under the header group,basis,size,catalogue,\n"
+     "                   NUM,path (basis: hash or name+size)\n"
+     "\n"
+     "Records that keep no entries cannot be compared, and are named. A catalogue\n"
+     "that cannot be read is named and the others are searched.\n"
+     "Exit status: 0 when duplicates are found, 1 when there are none, 2 on an error\n"
+     "(a catalogue not read among them).\n",
+     "Usage: ktb duplicates CATALOGUE... [--every] [--min-size N] [--format csv]\n"
+     "Trouve les fichiers que deux enregistrements ou plus des catalogues ont, d'après\n"
+     "ce que leurs analyses ont vu: la même empreinte du contenu quand les deux\n"
+     "fichiers en ont une, sinon les mêmes nom (les lettres a à z comparées sans tenir\n"
+     "compte de la casse) et taille; un fichier sans empreinte rejoint les fichiers de\n"
+     "ses nom et taille. Affiche un groupe par paragraphe, le plus de place au-delà\n"
+     "d'une copie d'abord: son numéro, ses copies, leur taille et ce qui les a fait\n"
+     "correspondre, puis le catalogue, le numéro d'enregistrement, le champ fichiers\n"
+     "et le chemin sur le support de chaque copie, séparés par des tabulations.\n"
+     "\n"
+     "  --every          les catalogues des paramètres aussi\n"
+     "  --settings FICHIER\n"
+     "                   le fichier de paramètres qui les donne (sans lui: ktb.cfg,\n"
+     "                   tel que la fenêtre le tient)\n"
+     "  --min-size N     laisser de côté les fichiers de moins de N octets (1 sauf\n"
+     "                   indication: les fichiers vides correspondent tous et ne\n"
+     "                   prennent pas de place)\n"
+     "  --format csv     une ligne par fichier sous l'en-tête group,basis,size,\n"
+     "                   catalogue,NUM,path (basis: hash ou name+size)\n"
+     "\n"
+     "Les enregistrements qui ne gardent aucune entrée ne peuvent être comparés, et\n"
+     "sont nommés. Un catalogue illisible est nommé et les autres sont parcourus.\n"
+     "Code de sortie: 0 quand des doublons sont trouvés, 1 quand il n'y en a pas, 2 en\n"
+     "cas d'erreur (un catalogue non lu parmi eux).\n"},
+    {Msg::cli_help_copies, "msg_cli_help_copies",
+     "Usage: ktb copies CATALOGUE... FOLDER [--every] [--recursive] [--format csv]\n"
+     "For each file of FOLDER, the records of the catalogues that hold it: a file of\n"
+     "the same content hash where the record's file has one (FOLDER's file is then\n"
+     "read and hashed), else of the same name and size. Prints one line a file, those\n"
+     "held by the fewest records first: its path below FOLDER, how many records hold\n"
+     "it, what they were matched by (hash or name+size) and their numbers (CATALOGUE:\n"
+     "NUM when several catalogues are searched), separated by TABs.\n"
+     "\n"
+     "  --every          the catalogues the settings list too\n"
+     "  --settings FILE  the settings file that lists them (without it: ktb.cfg, as\n"
+     "                   the window keeps it)\n"
+     "  --recursive      the files of FOLDER's folders too, on its own file system\n"
+     "  --format csv     one row a file under the header path,copies,basis,records\n"
+     "\n"
+     "Records that keep no entries cannot be compared, and are named. A catalogue, a\n"
+     "folder or a file that cannot be read is named, and the rest is compared.\n"
+     "Exit status: 0 when every file has a copy, 1 when one has none, 2 on an error (a\n"
+     "catalogue, a folder or a file not read among them).\n",
+     "Usage: ktb copies CATALOGUE... DOSSIER [--every] [--recursive] [--format csv]\n"
+     "Pour chaque fichier du DOSSIER, les enregistrements des catalogues qui l'ont: un\n"
+     "fichier de la même empreinte du contenu quand celui de l'enregistrement en a une\n"
+     "(le fichier du DOSSIER est alors lu et son empreinte prise), sinon des mêmes nom\n"
+     "et taille. Affiche une ligne par fichier, ceux que le moins d'enregistrements ont\n"
+     "d'abord: son chemin sous le DOSSIER, combien d'enregistrements l'ont, ce qui les\n"
+     "a fait correspondre (hash ou name+size) et leurs numéros (CATALOGUE:NUM quand\n"
+     "plusieurs catalogues sont parcourus), séparés par des tabulations.\n"
+     "\n"
+     "  --every          les catalogues des paramètres aussi\n"
+     "  --settings FICHIER\n"
+     "                   le fichier de paramètres qui les donne (sans lui: ktb.cfg,\n"
+     "                   tel que la fenêtre le tient)\n"
+     "  --recursive      les fichiers des dossiers du DOSSIER aussi, sur son propre\n"
+     "                   système de fichiers\n"
+     "  --format csv     une ligne par fichier sous l'en-tête path,copies,basis,records\n"
+     "\n"
+     "Les enregistrements qui ne gardent aucune entrée ne peuvent être comparés, et\n"
+     "sont nommés. Un catalogue, un dossier ou un fichier illisible est nommé, et le\n"
+     "reste est comparé.\n"
+     "Code de sortie: 0 quand chaque fichier a une copie, 1 quand l'un n'en a pas, 2\n"
+     "en cas d'erreur (un catalogue, un dossier ou un fichier non lu parmi eux).\n"},
 };
 
 constexpr bool rows_follow_keys() {

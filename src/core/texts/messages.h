@@ -102,6 +102,12 @@ enum class Msg {
     cli_without_entries,
     // Copies across media.
     copies_unread_file,
+    copies_not_compared,
+    copies_group_head,
+    copies_same_hash,
+    copies_same_name_size,
+    cli_help_duplicates,
+    cli_help_copies,
     Count
 };
 inline constexpr int kMsgCount = static_cast<int>(Msg::Count);
