@@ -99,8 +99,8 @@ int run_duplicates(const Invocation& inv, Context& cx) {
     const bool csv = csv_format(inv);
     DuplicatesOptions options;
     if (const auto min = inv.value("--min-size")) {
-        const auto n = parse_integer(q(*min));
-        if (!n || *n < 0) throw UsageError{Msg::cli_bad_value, q(*min), inv.command};
+        const auto n = parse_integer(q(*min), 0, std::numeric_limits<std::int64_t>::max());
+        if (!n) throw UsageError{Msg::cli_bad_value, q(*min), inv.command};
         options.min_size = *n;
     }
     const Searched s = searched(inv, cx, inv.operands.size());

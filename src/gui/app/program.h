@@ -4,6 +4,7 @@
 #include "gui/app/file_commands.h"
 #include "gui/app/main_window.h"
 #include "gui/app/toolkit_language.h"
+#include "gui/copies/copies_commands.h"
 #include "gui/findall/findall_commands.h"
 #include "gui/help/help_commands.h"
 #include "gui/listings/listing_commands.h"
@@ -22,7 +23,8 @@ public:
         : session(dialogs, std::move(options)), toolkit_language(session), frm_ktb16(session),
           scan(session, frm_ktb16), filter(session, frm_ktb16), settings(session, frm_ktb16),
           verify(session, frm_ktb16), records(session, frm_ktb16), listings(session, frm_ktb16),
-          files(session, frm_ktb16, settings), help(session, frm_ktb16), findall(session, frm_ktb16) {}
+          files(session, frm_ktb16, settings), help(session, frm_ktb16), findall(session, frm_ktb16),
+          copies(session, frm_ktb16) {}
 
     Session session;
     ToolkitLanguage toolkit_language;
@@ -36,6 +38,7 @@ public:
     FileCommands files;
     HelpCommands help;
     FindAllCommands findall;
+    CopiesCommands copies;
 };
 
 } // namespace ktb

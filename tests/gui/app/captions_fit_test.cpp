@@ -2,6 +2,9 @@
 // it holds it in its tooltip), every window is wide enough for its title, nothing runs over anything else,
 // under the desktop's font and under a larger one, and the room a person gives a window goes to its contents.
 // Everything is measured from the widgets' places and the metrics of the font each one uses.
+#include "gui/copies/copies_commands.h"
+#include "gui/copies/duplicates_window.h"
+#include "gui/copies/folder_copies_window.h"
 #include "gui/findall/findall_commands.h"
 #include "gui/findall/findall_window.h"
 #include "gui/records/filter_dialog.h"
@@ -150,7 +153,9 @@ QList<QWidget*> windows(Harness& h) {
             &h.program().filter.dialog(),
             &h.program().scan.dialog(),
             &h.program().verify.dialog(),
-            &h.program().findall.window()};
+            &h.program().findall.window(),
+            &h.program().copies.duplicates(),
+            &h.program().copies.copies()};
 }
 
 void expectEverythingFits(const char* font) {
