@@ -278,19 +278,21 @@ std::unique_ptr<ImageSource> ImageSource::open(const std::string& file, std::vec
     for (TSK_PNUM_T i = 0; i < h->vs->part_count; ++i) {
         const TSK_VS_PART_INFO* part = tsk_vs_part_get(h->vs.get(), i);
         if (!part || !(part->flags & TSK_VS_PART_FLAG_ALLOC)) continue;
-        const std::string number = partition_number(*h->vs, *part);
+        std::string number = partition_number(*h->vs, *part);
+        std::string named = file;
+        named.append(1, '/').append(number);
         FsHandle fs(tsk_fs_open_vol(part, TSK_FS_TYPE_DETECT));
         if (!fs) {
-            unread.push_back(unread_partition(file + '/' + number, *part, library_reason()));
+            unread.push_back(unread_partition(named, *part, library_reason()));
             continue;
         }
         // A file system is read within its partition: one that claims more is damaged, or the disk is, and
         // would be read into the partitions after it.
         if (fs->block_count * fs->block_size > part->len * h->vs->block_size)
-            throw SourceError(WalkFailure{file + '/' + number, 0, Msg::partition_overflow});
+            throw SourceError(WalkFailure{named, 0, Msg::partition_overflow});
         check_whole(file, *h->img, *fs);
         const TSK_INUM_T root = fs->root_inum;
-        h->fss.push_back({std::move(fs), number, {root}});
+        h->fss.push_back({std::move(fs), std::move(number), {root}});
     }
     if (h->fss.empty()) return nullptr;
     h->nodes.push_back({0, Handles::kNone, 0, {}, true});

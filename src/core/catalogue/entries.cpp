@@ -44,8 +44,8 @@ void Entries::reserve(std::size_t entries, std::size_t text_bytes) {
 
 void Entries::append(const Entries& more) {
     if (&more == this) {
-        const Entries copy = more;
-        append(copy);
+        // Appended to itself: from a copy, since the items grow while they are read.
+        append(Entries(more));
         return;
     }
     const auto base = static_cast<std::uint32_t>(items_.size());

@@ -7,12 +7,12 @@
 
 namespace ktb::fuzz {
 
-class MediumFile {
+class MemoryFile {
 public:
-    MediumFile(const std::uint8_t* data, std::size_t size);
-    ~MediumFile();
-    MediumFile(const MediumFile&) = delete;
-    MediumFile& operator=(const MediumFile&) = delete;
+    MemoryFile(const std::uint8_t* data, std::size_t size);
+    ~MemoryFile();
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
 
     const std::string& path() const { return path_; }
 

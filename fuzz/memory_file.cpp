@@ -1,4 +1,4 @@
-#include "medium_file.h"
+#include "memory_file.h"
 
 #include <cstdlib>
 #include <sys/mman.h>
@@ -6,7 +6,7 @@
 
 namespace ktb::fuzz {
 
-MediumFile::MediumFile(const std::uint8_t* data, std::size_t size)
+MemoryFile::MemoryFile(const std::uint8_t* data, std::size_t size)
     : fd_(::memfd_create("medium", MFD_CLOEXEC)) {
     if (fd_ < 0) std::abort();
     for (std::size_t done = 0; done < size;) {
@@ -17,7 +17,7 @@ MediumFile::MediumFile(const std::uint8_t* data, std::size_t size)
     path_ = "/proc/self/fd/" + std::to_string(fd_);
 }
 
-MediumFile::~MediumFile() {
+MemoryFile::~MemoryFile() {
     ::close(fd_);
 }
 
