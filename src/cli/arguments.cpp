@@ -23,7 +23,7 @@ const std::vector<CommandSpec>& commands() {
         {"show", {"CATALOGUE", "NUM"}, {"--long", "--hash"}, {}, Msg::cli_help_show},
         {"scan",
          {"CATALOGUE", "NUM", "PATH"},
-         {"--new"},
+         {"--new", "--diff", "--dry-run", "--force"},
          {"--unit", "--threshold", "--settings"},
          Msg::cli_help_scan,
          true},

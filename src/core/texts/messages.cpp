@@ -251,7 +251,16 @@ constexpr Row kMessages[] = {
      "  --threshold N           available space below N units is stored as 0\n"
      "  --settings FILE         the settings file that gives the catalogue's unit and\n"
      "                          threshold (without these options: ktb.cfg, as the\n"
-     "                          window keeps it)\n",
+     "                          window keeps it)\n"
+     "  --diff                  print what changed since the record's last scan, a\n"
+     "                          line each: +, - or ~, a blank, the path on the medium;\n"
+     "                          the counts, and the files possibly damaged (their\n"
+     "                          content changed, their size and date did not), go to\n"
+     "                          the standard error\n"
+     "  --dry-run               walk and compare, store nothing\n"
+     "  --force                 with --new, add a record for a medium that a record\n"
+     "                          holds already (by its UUID or serial); without it,\n"
+     "                          that record is named and nothing is stored (status 2)\n",
      "Usage: ktb scan CATALOGUE NUM CHEMIN [OPTION...]\n"
      "       ktb scan CATALOGUE --new CHEMIN... [OPTION...]\n"
      "Parcourt le dossier CHEMIN comme la fenêtre d'analyse et enregistre ses lignes\n"
@@ -269,7 +278,18 @@ constexpr Row kMessages[] = {
      "                          enregistré à 0\n"
      "  --settings FICHIER      le fichier de paramètres qui donne l'unité et le\n"
      "                          seuil du catalogue (sans ces options: ktb.cfg, tel\n"
-     "                          que la fenêtre le tient)\n"},
+     "                          que la fenêtre le tient)\n"
+     "  --diff                  afficher ce qui a changé depuis la dernière analyse de\n"
+     "                          l'enregistrement, une ligne par entrée: +, - ou ~, un\n"
+     "                          blanc, le chemin sur le support; les nombres, et les\n"
+     "                          fichiers peut-être endommagés (leur contenu a changé,\n"
+     "                          pas leur taille ni leur date), vont sur la sortie\n"
+     "                          d'erreur\n"
+     "  --dry-run               parcourir et comparer, ne rien enregistrer\n"
+     "  --force                 avec --new, ajouter un enregistrement pour un support\n"
+     "                          qu'un enregistrement a déjà (par son UUID ou numéro de\n"
+     "                          série); sans lui, cet enregistrement est nommé et rien\n"
+     "                          n'est enregistré (code 2)\n"},
     {Msg::cli_help_list, "msg_cli_help_list",
      "Usage: ktb list CATALOGUE [--detailed] [--selection] [--crlf]\n"
      "Prints the general listing, the same text as the listing's text file.\n"
@@ -488,6 +508,23 @@ constexpr Row kMessages[] = {
      "reste est comparé.\n"
      "Code de sortie: 0 quand chaque fichier a une copie, 1 quand l'un n'en a pas, 2\n"
      "en cas d'erreur (un catalogue, un dossier ou un fichier non lu parmi eux).\n"},
+    {Msg::medium_known, "msg_medium_known", "This medium is record %1, scanned %2",
+     "Ce support est l'enregistrement %1, analysé le %2"},
+    {Msg::medium_known_undated, "msg_medium_known_undated", "This medium is record %1",
+     "Ce support est l'enregistrement %1"},
+    {Msg::changes_counts, "msg_changes_counts", "Since the last scan: %1 added, %2 removed, %3 changed",
+     "Depuis la dernière analyse: %1 ajoutés, %2 supprimés, %3 modifiés"},
+    {Msg::changes_damaged, "msg_changes_damaged",
+     "possibly damaged: its content changed while its size and date did not",
+     "peut-être endommagé: son contenu a changé sans que sa taille ni sa date ne changent"},
+    {Msg::changes_no_earlier_scan, "msg_changes_no_earlier_scan",
+     "this record keeps no entries of an earlier scan: there is nothing to compare",
+     "cet enregistrement ne garde aucune entrée d'une analyse antérieure: il n'y a rien à comparer"},
+    {Msg::cli_known_stored_nothing, "msg_cli_known_stored_nothing",
+     "nothing was stored; --force adds a record for it all the same",
+     "rien n'a été enregistré; --force lui ajoute un enregistrement malgré tout"},
+    {Msg::cli_diff_needs_record, "msg_cli_diff_needs_record", "--diff compares with a record: give its NUM",
+     "--diff compare avec un enregistrement: donner son NUM"},
 };
 
 constexpr bool rows_follow_keys() {

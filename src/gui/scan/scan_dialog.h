@@ -4,6 +4,7 @@
 // editing.
 #include "core/base/background_work.h"
 #include "core/base/directory.h"
+#include "core/copies/scan_changes.h"
 #include "core/scan/medium.h"
 #include "core/scan/walk.h"
 #include "core/texts/language.h"
@@ -24,6 +25,7 @@ class QPushButton;
 namespace ktb {
 
 class Session;
+class Tfrm_changes;
 
 class Tfrm_ktbrss : public QDialog {
     Q_OBJECT
@@ -54,6 +56,10 @@ public:
     void cmd_saveClick();
     void cmd_calcClick();
     void cnd_cancelClick();
+    // What changed since the record's last scan, once it is known after a scan.
+    const std::optional<ScanChanges>& changes() const { return changes_; }
+    bool comparing() const { return diff_.running(); }
+    Tfrm_changes& changes_box() const { return *frm_changes_; }
     // Empties what a scan gathered: the directory read last and the contents lines.
     void reset_scan_dialog();
     // Writes the capacity and the available space of the volume at `root`, in the catalogue's unit, and the
@@ -81,6 +87,10 @@ private:
     void scan_ended(WalkResult result);
     // Puts the values into the record in editing, stores nothing, and ends the dialog as saved.
     void save_into_record(const QString& root, bool with_contents);
+    // After a scan: the other records that hold the medium scanned, said; what changed since the record's
+    // last scan, compared away from the window.
+    void tell_known_medium();
+    void compare_with_last_scan();
 
     Session& session_;
     Mode mode_ = Mode::Scan;
@@ -100,7 +110,10 @@ private:
     QPushButton* cmd_save_;
     QPushButton* cnd_cancel_;
     QLabel* lbl_dirss_;
+    Tfrm_changes* frm_changes_;
+    std::optional<ScanChanges> changes_;
     Walker walker_ = walk_medium;
+    BackgroundWork<std::monostate, std::optional<ScanChanges>> diff_;
     BackgroundWork<WalkProgress, WalkResult> walk_; // last: it stops before the controls go
 };
 
