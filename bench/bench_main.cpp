@@ -3,6 +3,7 @@
 // the generator nor the other catalogue counts in its peak memory.
 #include "bench.h"
 #include "cli.h"
+#include "copies.h"
 #include "entries.h"
 #include "findall.h"
 #include "memory.h"
@@ -166,6 +167,8 @@ int run_child(const Shape& shape, const std::string& dir) {
 
 int main(int argc, char** argv) {
     try {
+        if (argc == 4 && std::string_view(argv[1]) == "--copies")
+            return ktb::bench::copies_child(argv[2], argv[3]);
         if (argc == 4 && std::string_view(argv[1]) == "--measure") {
             const auto shape = shape_of(argv[2]);
             return shape ? measure(*shape, argv[3]) : 2;
@@ -181,7 +184,7 @@ int main(int argc, char** argv) {
                         watch.seconds());
         }
         // Names on the command line (catalogues, settings, listing, scan, images, entries, verify, ktb,
-        // findall) run those parts alone.
+        // findall, copies) run those parts alone.
         const std::vector<std::string_view> only(argv + 1, argv + argc);
         const auto wanted = [&](std::string_view part) {
             return only.empty() || std::find(only.begin(), only.end(), part) != only.end();
@@ -198,6 +201,7 @@ int main(int argc, char** argv) {
         if (wanted("verify")) failed |= ktb::bench::measure_verify(dir, kShapes[0]);
         if (wanted("ktb")) failed |= ktb::bench::measure_cli(dir, kShapes[0]);
         if (wanted("findall")) failed |= ktb::bench::measure_find_all(dir, kShapes[0], kShapes[1]);
+        if (wanted("copies")) failed |= ktb::bench::bench_copies(dir);
         return failed;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ktb_bench: %s\n", e.what());
