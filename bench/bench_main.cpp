@@ -4,6 +4,7 @@
 #include "bench.h"
 #include "browse.h"
 #include "cli.h"
+#include "copies.h"
 #include "entries.h"
 #include "findall.h"
 #include "hashing.h"
@@ -171,6 +172,8 @@ int main(int argc, char** argv) {
     try {
         if (argc == 4 && std::string_view(argv[1]) == "--scan")
             return ktb::bench::scan_with_ktb(argv[2], argv[3]);
+        if (argc == 4 && std::string_view(argv[1]) == "--copies")
+            return ktb::bench::copies_child(argv[2], argv[3]);
         if (argc == 4 && std::string_view(argv[1]) == "--measure") {
             const auto shape = shape_of(argv[2]);
             return shape ? measure(*shape, argv[3]) : 2;
@@ -187,7 +190,7 @@ int main(int argc, char** argv) {
                         watch.seconds());
         }
         // Names on the command line (catalogues, settings, listing, scan, images, hashing, entries, verify,
-        // ktb, findall, scale, browse) run those parts alone.
+        // ktb, findall, scale, browse, copies) run those parts alone.
         const std::vector<std::string_view> only(argv + 1, argv + argc);
         const auto wanted = [&](std::string_view part) {
             return only.empty() || std::find(only.begin(), only.end(), part) != only.end();
@@ -208,6 +211,7 @@ int main(int argc, char** argv) {
         if (wanted("scale")) failed |= ktb::bench::measure_scale(dir);
         if (wanted("browse"))
             failed |= ktb::bench::bench_browse(dir, ktb::bench::catalogue_path(dir, kShapes[0]));
+        if (wanted("copies")) failed |= ktb::bench::bench_copies(dir);
         return failed;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ktb_bench: %s\n", e.what());

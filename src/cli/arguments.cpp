@@ -28,7 +28,7 @@ const std::vector<CommandSpec>& commands() {
         {"show", {"CATALOGUE", "NUM"}, {"--long", "--hash"}, {}, Msg::cli_help_show},
         {"scan",
          {"CATALOGUE", "NUM", "PATH"},
-         {"--new", "--hash"},
+         {"--new", "--hash", "--diff", "--dry-run", "--force"},
          {"--unit", "--threshold", "--settings"},
          Msg::cli_help_scan,
          true},
@@ -40,6 +40,18 @@ const std::vector<CommandSpec>& commands() {
          Msg::cli_help_verify},
         {"export", {"CATALOGUE"}, {"--entries"}, {"--format"}, Msg::cli_help_export},
         {"check", {"CATALOGUE"}, {"--repair"}, {}, Msg::cli_help_check},
+        {"duplicates",
+         {"CATALOGUE"},
+         {"--every"},
+         {"--min-size", "--format", "--settings"},
+         Msg::cli_help_duplicates,
+         true},
+        {"copies",
+         {"CATALOGUE", "FOLDER"},
+         {"--every", "--recursive"},
+         {"--format", "--settings"},
+         Msg::cli_help_copies,
+         true},
     };
     return all;
 }

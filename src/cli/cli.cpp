@@ -36,6 +36,8 @@ int dispatch(const Invocation& inv, Context& cx) {
     if (name == "list") return run_list(inv, cx);
     if (name == "verify") return run_verify(inv, cx);
     if (name == "export") return run_export(inv, cx);
+    if (name == "duplicates") return run_duplicates(inv, cx);
+    if (name == "copies") return run_copies(inv, cx);
     return run_check(inv, cx);
 }
 

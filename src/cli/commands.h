@@ -42,5 +42,7 @@ int run_list(const Invocation& inv, Context& cx);
 int run_verify(const Invocation& inv, Context& cx);
 int run_export(const Invocation& inv, Context& cx);
 int run_check(const Invocation& inv, Context& cx);
+int run_duplicates(const Invocation& inv, Context& cx);
+int run_copies(const Invocation& inv, Context& cx);
 
 } // namespace ktb::cli

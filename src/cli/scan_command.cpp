@@ -9,6 +9,8 @@
 #include "core/base/integer.h"
 #include "core/base/stream_device.h"
 #include "core/catalogue/engine_error.h"
+#include "core/copies/known_medium.h"
+#include "core/copies/scan_changes.h"
 #include "core/scan/medium.h"
 #include "core/scan/medium_record.h"
 #include "core/scan/missing_figures.h"
@@ -141,6 +143,44 @@ std::int64_t record_numbered(Catalogue& catalogue, std::int64_t number, const st
     return *id;
 }
 
+// What changed on the medium since the last scan record `id` keeps: a line each on the standard output, the
+// counts and the files possibly damaged on the standard error.
+void print_changes(Catalogue& catalogue, std::int64_t id, const QString& number, const Entries& now,
+                   Context& cx) {
+    const std::optional<StoredScan> before = catalogue.scan_of(id);
+    if (!before) {
+        print_error(LocalizedError(Msg::changes_no_earlier_scan, number).text(cx.lng));
+        return;
+    }
+    const ScanChanges changes = scan_changes(*before, now);
+    std::string line;
+    for (const EntryChange& c : changes.changes) {
+        line.assign(1, c.kind == ChangeKind::Added     ? '+'
+                       : c.kind == ChangeKind::Removed ? '-'
+                                                       : '~')
+            .append(1, ' ');
+        cx.out.append_stored(line, c.path);
+        cx.out.line(line);
+    }
+    cx.out.flush();
+    print_error(
+        message(Msg::changes_counts, cx.lng).arg(changes.added).arg(changes.removed).arg(changes.changed));
+    for (const EntryChange& c : changes.changes)
+        if (c.damaged)
+            print_error(QString::fromUtf8(c.path.data(), static_cast<qsizetype>(c.path.size())) +
+                        QStringLiteral(": ") + message(Msg::changes_damaged, cx.lng));
+}
+
+// The records that hold the medium a walk saw, named; true when there is one.
+bool tell_known(Catalogue& catalogue, const Medium& medium, const std::string& path, Language lng) {
+    const std::vector<KnownMedium> known = records_of_medium(catalogue, medium.uuid);
+    for (const KnownMedium& k : known)
+        print_error(QString::fromStdString(path) + QStringLiteral(": ") +
+                    (k.scanned ? message(Msg::medium_known, lng).arg(k.number, scan_day(*k.scanned))
+                               : message(Msg::medium_known_undated, lng).arg(k.number)));
+    return !known.empty();
+}
+
 } // namespace
 
 int run_scan(const Invocation& inv, Context& cx) {
@@ -152,6 +192,8 @@ int run_scan(const Invocation& inv, Context& cx) {
                          QString::fromLatin1(inv.operands.empty() ? "CATALOGUE" : "PATH"), inv.command};
     if (!add) require_operands(inv, 3, 3);
     require_filled(inv, add ? std::vector<std::string_view>{"CATALOGUE", "PATH"} : inv.command->operands);
+    const bool diff = inv.has("--diff"), dry_run = inv.has("--dry-run"), force = inv.has("--force");
+    if (add && diff) throw UsageError{Msg::cli_diff_needs_record, {}, inv.command};
     const auto catalogue = open_catalogue(inv.operands[0]);
     // The first record stored in a catalogue of an older layout builds its search index.
     catalogue->set_upgrade_progress(index_progress(cx.lng));
@@ -206,6 +248,16 @@ int run_scan(const Invocation& inv, Context& cx) {
                 missing.any())
                 print_error(missing_figures_text(missing, cx.lng));
             if (interrupted()) end_interrupted();
+            if (diff)
+                print_changes(*catalogue, id, QString::fromStdString(inv.operands[1]), scan.entries, cx);
+            // A medium catalogued already is not added again unless asked.
+            if (add && tell_known(*catalogue, scan.medium, *path, cx.lng) && !force) {
+                print_error(QString::fromStdString(*path) + QStringLiteral(": ") +
+                            message(Msg::cli_known_stored_nothing, cx.lng));
+                status = kError;
+                continue;
+            }
+            if (dry_run) continue;
             std::int64_t number = 0;
             if (add) {
                 // The medium's label, else the folder's or the file's own name, also when the path is "." or

@@ -1,5 +1,7 @@
 #include "support/fixtures.h"
 
+#include "core/base/content_hash.h"
+#include "core/base/directory.h"
 #include "core/base/native_path.h"
 #include "core/base/text_lines.h"
 #include "core/catalogue/catalogue.h"
@@ -11,10 +13,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,6 +187,103 @@ ScannedMedium awkward_scan(bool control_bytes) {
     scan.medium.hashed = true;
     tally(scan.medium, scan.entries);
     return scan;
+}
+
+ScannedMedium scan_of_files(const std::vector<MediumFile>& files, bool hashed) {
+    ScannedMedium scan;
+    std::map<std::string, std::uint32_t> folders;
+    // The entry of a folder, its own folders first.
+    const std::function<std::uint32_t(const std::string&)> folder = [&](const std::string& path) {
+        if (path.empty()) return Entry::kInRoot;
+        if (const auto it = folders.find(path); it != folders.end()) return it->second;
+        const std::size_t slash = path.rfind('/');
+        Entry e;
+        e.parent = folder(slash == std::string::npos ? std::string() : path.substr(0, slash));
+        e.name =
+            slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+        e.kind = EntryKind::Folder;
+        const std::uint32_t at = scan.entries.add(e);
+        folders.emplace(path, at);
+        scan.lines += std::string(e.name) + "\r\n";
+        return at;
+    };
+    for (const MediumFile& f : files) {
+        const std::size_t slash = f.path.rfind('/');
+        Entry e;
+        e.parent = folder(slash == std::string::npos ? std::string() : f.path.substr(0, slash));
+        e.name = slash == std::string::npos ? std::string_view(f.path)
+                                            : std::string_view(f.path).substr(slash + 1);
+        e.kind = EntryKind::File;
+        e.size = f.size;
+        e.modified = Timestamp{1700000000, 0};
+        if (hashed) {
+            ContentHash h;
+            h.fill(static_cast<std::uint8_t>(f.content));
+            e.hash = h;
+        }
+        scan.entries.add(e);
+        // The lines need only be one for each entry, each its own.
+        scan.lines += f.path + "\r\n";
+    }
+    scan.medium.source = "/media/usb1";
+    scan.medium.hashed = hashed;
+    tally(scan.medium, scan.entries);
+    return scan;
+}
+
+ScannedMedium scan_of_folder(const std::string& root, bool hashed) {
+    ScannedMedium scan;
+    struct Folder {
+        std::string path;
+        std::uint32_t index;
+    };
+    std::deque<Folder> queue{{root, Entry::kInRoot}};
+    const std::atomic<bool> never{false};
+    while (!queue.empty()) {
+        const Folder at = queue.front();
+        queue.pop_front();
+        for (const DirEntry& d : read_directory(at.path)) {
+            const std::string path = at.path + "/" + d.name;
+            struct stat st {};
+            EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+            Entry e;
+            e.name = d.name;
+            e.parent = at.index;
+            e.kind = S_ISDIR(st.st_mode)   ? EntryKind::Folder
+                     : S_ISREG(st.st_mode) ? EntryKind::File
+                     : S_ISLNK(st.st_mode) ? EntryKind::Link
+                                           : EntryKind::Other;
+            if (!S_ISDIR(st.st_mode)) e.size = st.st_size;
+            e.modified = Timestamp{st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
+            if (hashed && S_ISREG(st.st_mode)) {
+                const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                EXPECT_GE(fd, 0) << path;
+                if (fd >= 0) {
+                    e.hash = hash_descriptor(fd, never, {});
+                    ::close(fd);
+                }
+            }
+            const std::uint32_t index = scan.entries.add(e);
+            if (S_ISDIR(st.st_mode)) queue.push_back({path, index});
+        }
+    }
+    scan.lines = std::string();
+    for (std::size_t i = 0; i < scan.entries.size(); ++i)
+        scan.lines += entry_path(scan.entries, i) + "\r\n";
+    scan.medium.source = root;
+    scan.medium.hashed = hashed;
+    tally(scan.medium, scan.entries);
+    return scan;
+}
+
+void store_scan(const QString& path, std::int64_t num, const ScannedMedium& scan) {
+    const auto c = Catalogue::open(path);
+    for (const Row& r : c->rows(ViewKind::FullOrdered)) {
+        if (r.num != num) continue;
+        c->update(r.id, *c->stored(r.id), FieldChanges{}, &scan);
+        return;
+    }
+    ADD_FAILURE() << "no record " << num << " in " << path.toStdString();
 }
 
 void exec_sql(const QString& path, const char* sql) {

@@ -55,6 +55,21 @@ ScannedMedium scan_of_tree(const std::vector<std::string>& paths);
 // 0x20, which a line of text cannot show, with `control_bytes` false), dates before 1970 and far off, sizes
 // past 4 GiB, figures unknown, hashes, a link's target.
 ScannedMedium awkward_scan(bool control_bytes = true);
+// A file of a medium as a test lays it out: its path ('/' between names), its size and its content as one
+// letter: files of one letter have one hash.
+struct MediumFile {
+    std::string path;
+    std::int64_t size = 0;
+    char content = 'a';
+};
+// A scan of a medium holding `files`, in their order, each folder they are in listed before them; with
+// `hashed`, the hashes of their contents taken.
+ScannedMedium scan_of_files(const std::vector<MediumFile>& files, bool hashed);
+// What a scan sees of the folder `root` (a path as the system spells it), read with lstat, breadth first,
+// each folder's entries in list order; with `hashed`, each file's hash taken by the content hasher.
+ScannedMedium scan_of_folder(const std::string& root, bool hashed);
+// Stores `scan` with the record numbered `num` of the catalogue `path`, as Post after a scan does.
+void store_scan(const QString& path, std::int64_t num, const ScannedMedium& scan);
 // Records with these numbers, nothing else set but SEL = sel.
 std::vector<RecordSpec> numbered(const std::vector<std::int64_t>& nums, std::int64_t sel = 0);
 // The NUM of every record of a catalogue file, in table order.

@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -163,7 +164,7 @@ std::vector<Volume> scannable_volumes(std::vector<Mount> mounts) {
         const QString root = QDir::cleanPath(m.root);
         const bool wanted = root == QLatin1String("/") || media_folder(root) || m.removable;
         if (!wanted || is_pseudo_file_system(m.type) || !seen.insert(root).second) continue;
-        out.push_back(Volume{root, m.label, m.removable || media_folder(root)});
+        out.push_back(Volume{root, m.label, m.removable || media_folder(root), m.uuid});
     }
     std::stable_sort(out.begin(), out.end(), [](const Volume& a, const Volume& b) {
         if (a.removable != b.removable) return a.removable;
@@ -193,11 +194,18 @@ int volume_of(const std::vector<Volume>& volumes, const QString& path) {
 }
 
 std::vector<Volume> mounted_volumes() {
+    // The system names each file system's device under its UUID or serial there.
+    std::map<QString, QString> uuid_of;
+    for (const QFileInfo& link :
+         QDir(QStringLiteral("/dev/disk/by-uuid")).entryInfoList(QDir::System | QDir::Files))
+        uuid_of.emplace(link.canonicalFilePath(), link.fileName());
     std::vector<Mount> mounts;
     for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
         if (!s.isValid()) continue;
+        const auto uuid = uuid_of.find(QFileInfo(QString::fromLocal8Bit(s.device())).canonicalFilePath());
         mounts.push_back(Mount{s.rootPath(), QString::fromLatin1(s.fileSystemType()), s.name(),
-                               removable_device(s.device())});
+                               removable_device(s.device()),
+                               uuid == uuid_of.end() ? QString() : uuid->second});
     }
     return scannable_volumes(std::move(mounts));
 }

@@ -15,6 +15,7 @@ struct Volume {
     QString root;           // its mount point, the folder a scan starts from
     QString label;          // its name; empty when it has none
     bool removable = false; // a medium: mounted where media are, or said removable by its device
+    QString uuid = {};      // its file system's UUID or serial number; empty when unknown
     bool operator==(const Volume&) const = default;
 };
 
@@ -24,6 +25,7 @@ struct Mount {
     QString type; // the file system type: "ext4", "vfat", "proc"
     QString label;
     bool removable = false; // the device says it can be taken out
+    QString uuid = {};
 };
 
 // The mounts a person would scan, each root once: first the media (mounted under /media, /run/media or /mnt,

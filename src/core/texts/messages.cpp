@@ -148,10 +148,12 @@ constexpr Row kMessages[] = {
      "  export CATALOGUE --format csv|json\n"
      "                              every record, for other programs\n"
      "  check CATALOGUE             check the catalogue file and its search index\n"
+     "  duplicates CATALOGUE...     the files held by two records or more\n"
+     "  copies CATALOGUE... FOLDER  the records that hold each file of FOLDER\n"
      "\n"
      "ktb COMMAND --help tells the options of a command; ktb --version the version.\n"
-     "Exit status: 0 done, 1 nothing found (find), a file not saved (verify) or a\n"
-     "fault found (check), 2 an error.\n",
+     "Exit status: 0 done, 1 nothing found (find, duplicates), a file not saved\n"
+     "(verify) or without a copy (copies), or a fault found (check), 2 an error.\n",
      "Usage: ktb COMMANDE CATALOGUE [ARGUMENT...] [OPTION...]\n"
      "Lit et remplit un catalogue Kartabel depuis un terminal ou un script.\n"
      "\n"
@@ -168,10 +170,14 @@ constexpr Row kMessages[] = {
      "  export CATALOGUE --format csv|json\n"
      "                              tous les enregistrements, pour d'autres outils\n"
      "  check CATALOGUE             vérifier le fichier catalogue et son index\n"
+     "  duplicates CATALOGUE...     les fichiers que deux enregistrements ou plus ont\n"
+     "  copies CATALOGUE... DOSSIER les enregistrements qui ont chaque fichier du\n"
+     "                              DOSSIER\n"
      "\n"
      "ktb COMMANDE --help donne les options d'une commande; ktb --version la version.\n"
-     "Code de sortie: 0 fait, 1 rien trouvé (find), un fichier non sauvegardé\n"
-     "(verify) ou un défaut trouvé (check), 2 une erreur.\n"},
+     "Code de sortie: 0 fait, 1 rien trouvé (find, duplicates), un fichier non\n"
+     "sauvegardé (verify) ou sans copie (copies), ou un défaut trouvé (check), 2 une\n"
+     "erreur.\n"},
     {Msg::cli_help_new, "msg_cli_help_new",
      "Usage: ktb new CATALOGUE\n"
      "Creates an empty catalogue; .db is added to a name that does not end in it. An\n"
@@ -266,7 +272,16 @@ constexpr Row kMessages[] = {
      "  --threshold N           available space below N units is stored as 0\n"
      "  --settings FILE         the settings file that gives the catalogue's unit and\n"
      "                          threshold (without these options: ktb.cfg, as the\n"
-     "                          window keeps it)\n",
+     "                          window keeps it)\n"
+     "  --diff                  print what changed since the record's last scan, a\n"
+     "                          line each: +, - or ~, a blank, the path on the medium;\n"
+     "                          the counts, and the files possibly damaged (their\n"
+     "                          content changed, their size and date did not), go to\n"
+     "                          the standard error\n"
+     "  --dry-run               walk and compare, store nothing\n"
+     "  --force                 with --new, add a record for a medium that a record\n"
+     "                          holds already (by its UUID or serial); without it,\n"
+     "                          that record is named and nothing is stored (status 2)\n",
      "Usage: ktb scan CATALOGUE NUM CHEMIN [OPTION...]\n"
      "       ktb scan CATALOGUE --new CHEMIN... [OPTION...]\n"
      "Parcourt le dossier CHEMIN comme la fenêtre d'analyse et enregistre ses lignes\n"
@@ -288,7 +303,18 @@ constexpr Row kMessages[] = {
      "                          enregistré à 0\n"
      "  --settings FICHIER      le fichier de paramètres qui donne l'unité et le\n"
      "                          seuil du catalogue (sans ces options: ktb.cfg, tel\n"
-     "                          que la fenêtre le tient)\n"},
+     "                          que la fenêtre le tient)\n"
+     "  --diff                  afficher ce qui a changé depuis la dernière analyse de\n"
+     "                          l'enregistrement, une ligne par entrée: +, - ou ~, un\n"
+     "                          blanc, le chemin sur le support; les nombres, et les\n"
+     "                          fichiers peut-être endommagés (leur contenu a changé,\n"
+     "                          pas leur taille ni leur date), vont sur la sortie\n"
+     "                          d'erreur\n"
+     "  --dry-run               parcourir et comparer, ne rien enregistrer\n"
+     "  --force                 avec --new, ajouter un enregistrement pour un support\n"
+     "                          qu'un enregistrement a déjà (par son UUID ou numéro de\n"
+     "                          série); sans lui, cet enregistrement est nommé et rien\n"
+     "                          n'est enregistré (code 2)\n"},
     {Msg::cli_help_list, "msg_cli_help_list",
      "Usage: ktb list CATALOGUE [--detailed] [--selection] [--crlf]\n"
      "Prints the general listing, the same text as the listing's text file.\n"
@@ -441,6 +467,122 @@ constexpr Row kMessages[] = {
      "la bibliothèque SQLite de ce programme n'a pas FTS5, dont l'index de recherche du catalogue a besoin; "
      "le "
      "contenu ne peut pas être écrit"},
+    {Msg::copies_unread_file, "msg_copies_unread_file",
+     "this file cannot be read; it is compared by its name and size alone",
+     "lecture de ce fichier impossible; il est comparé par son nom et sa taille seulement"},
+    {Msg::copies_not_compared, "msg_copies_not_compared",
+     "these records keep no entries and were not compared; scan them again to keep them: ",
+     "ces enregistrements ne gardent aucune entrée et n'ont pas été comparés; les analyser à nouveau pour "
+     "les "
+     "garder: "},
+    {Msg::copies_group_head, "msg_copies_group_head", "%1: %2 copies of %3 bytes (%4), %5 bytes beyond one",
+     "%1: %2 copies de %3 octets (%4), %5 octets au-delà d'une"},
+    {Msg::copies_same_hash, "msg_copies_same_hash", "same hash", "même empreinte"},
+    {Msg::copies_same_name_size, "msg_copies_same_name_size", "same name and size", "mêmes nom et taille"},
+    {Msg::cli_help_duplicates, "msg_cli_help_duplicates",
+     "Usage: ktb duplicates CATALOGUE... [--every] [--min-size N] [--format csv]\n"
+     "Finds the files held by two records or more of the catalogues, from what their\n"
+     "scans saw: the same content hash where both files have one, else the same name\n"
+     "(the letters a to z compared without regard to case) and size; a file without a\n"
+     "hash joins the files of its name and size. Prints one group a paragraph, the\n"
+     "most room beyond one copy first: its number, its copies, their size and what\n"
+     "they were matched by, then each copy's catalogue, record number, files field\n"
+     "and path on the medium, separated by TABs.\n"
+     "\n"
+     "  --every          the catalogues the settings list too\n"
+     "  --settings FILE  the settings file that lists them (without it: ktb.cfg, as\n"
+     "                   the window keeps it)\n"
+     "  --min-size N     leave out the files of fewer than N bytes (1 unless told:\n"
+     "                   empty files all match and take no room)\n"
+     "  --format csv     one row a file under the header group,basis,size,catalogue,\n"
+     "                   NUM,path (basis: hash or name+size)\n"
+     "\n"
+     "Records that keep no entries cannot be compared, and are named. A catalogue\n"
+     "that cannot be read is named and the others are searched.\n"
+     "Exit status: 0 when duplicates are found, 1 when there are none, 2 on an error\n"
+     "(a catalogue not read among them).\n",
+     "Usage: ktb duplicates CATALOGUE... [--every] [--min-size N] [--format csv]\n"
+     "Trouve les fichiers que deux enregistrements ou plus des catalogues ont, d'après\n"
+     "ce que leurs analyses ont vu: la même empreinte du contenu quand les deux\n"
+     "fichiers en ont une, sinon les mêmes nom (les lettres a à z comparées sans tenir\n"
+     "compte de la casse) et taille; un fichier sans empreinte rejoint les fichiers de\n"
+     "ses nom et taille. Affiche un groupe par paragraphe, le plus de place au-delà\n"
+     "d'une copie d'abord: son numéro, ses copies, leur taille et ce qui les a fait\n"
+     "correspondre, puis le catalogue, le numéro d'enregistrement, le champ fichiers\n"
+     "et le chemin sur le support de chaque copie, séparés par des tabulations.\n"
+     "\n"
+     "  --every          les catalogues des paramètres aussi\n"
+     "  --settings FICHIER\n"
+     "                   le fichier de paramètres qui les donne (sans lui: ktb.cfg,\n"
+     "                   tel que la fenêtre le tient)\n"
+     "  --min-size N     laisser de côté les fichiers de moins de N octets (1 sauf\n"
+     "                   indication: les fichiers vides correspondent tous et ne\n"
+     "                   prennent pas de place)\n"
+     "  --format csv     une ligne par fichier sous l'en-tête group,basis,size,\n"
+     "                   catalogue,NUM,path (basis: hash ou name+size)\n"
+     "\n"
+     "Les enregistrements qui ne gardent aucune entrée ne peuvent être comparés, et\n"
+     "sont nommés. Un catalogue illisible est nommé et les autres sont parcourus.\n"
+     "Code de sortie: 0 quand des doublons sont trouvés, 1 quand il n'y en a pas, 2 en\n"
+     "cas d'erreur (un catalogue non lu parmi eux).\n"},
+    {Msg::cli_help_copies, "msg_cli_help_copies",
+     "Usage: ktb copies CATALOGUE... FOLDER [--every] [--recursive] [--format csv]\n"
+     "For each file of FOLDER, the records of the catalogues that hold it: a file of\n"
+     "the same content hash where the record's file has one (FOLDER's file is then\n"
+     "read and hashed), else of the same name and size. Prints one line a file, those\n"
+     "held by the fewest records first: its path below FOLDER, how many records hold\n"
+     "it, what they were matched by (hash or name+size) and their numbers (CATALOGUE:\n"
+     "NUM when several catalogues are searched), separated by TABs.\n"
+     "\n"
+     "  --every          the catalogues the settings list too\n"
+     "  --settings FILE  the settings file that lists them (without it: ktb.cfg, as\n"
+     "                   the window keeps it)\n"
+     "  --recursive      the files of FOLDER's folders too, on its own file system\n"
+     "  --format csv     one row a file under the header path,copies,basis,records\n"
+     "\n"
+     "Records that keep no entries cannot be compared, and are named. A catalogue, a\n"
+     "folder or a file that cannot be read is named, and the rest is compared.\n"
+     "Exit status: 0 when every file has a copy, 1 when one has none, 2 on an error (a\n"
+     "catalogue, a folder or a file not read among them).\n",
+     "Usage: ktb copies CATALOGUE... DOSSIER [--every] [--recursive] [--format csv]\n"
+     "Pour chaque fichier du DOSSIER, les enregistrements des catalogues qui l'ont: un\n"
+     "fichier de la même empreinte du contenu quand celui de l'enregistrement en a une\n"
+     "(le fichier du DOSSIER est alors lu et son empreinte prise), sinon des mêmes nom\n"
+     "et taille. Affiche une ligne par fichier, ceux que le moins d'enregistrements ont\n"
+     "d'abord: son chemin sous le DOSSIER, combien d'enregistrements l'ont, ce qui les\n"
+     "a fait correspondre (hash ou name+size) et leurs numéros (CATALOGUE:NUM quand\n"
+     "plusieurs catalogues sont parcourus), séparés par des tabulations.\n"
+     "\n"
+     "  --every          les catalogues des paramètres aussi\n"
+     "  --settings FICHIER\n"
+     "                   le fichier de paramètres qui les donne (sans lui: ktb.cfg,\n"
+     "                   tel que la fenêtre le tient)\n"
+     "  --recursive      les fichiers des dossiers du DOSSIER aussi, sur son propre\n"
+     "                   système de fichiers\n"
+     "  --format csv     une ligne par fichier sous l'en-tête path,copies,basis,records\n"
+     "\n"
+     "Les enregistrements qui ne gardent aucune entrée ne peuvent être comparés, et\n"
+     "sont nommés. Un catalogue, un dossier ou un fichier illisible est nommé, et le\n"
+     "reste est comparé.\n"
+     "Code de sortie: 0 quand chaque fichier a une copie, 1 quand l'un n'en a pas, 2\n"
+     "en cas d'erreur (un catalogue, un dossier ou un fichier non lu parmi eux).\n"},
+    {Msg::medium_known, "msg_medium_known", "This medium is record %1, scanned %2",
+     "Ce support est l'enregistrement %1, analysé le %2"},
+    {Msg::medium_known_undated, "msg_medium_known_undated", "This medium is record %1",
+     "Ce support est l'enregistrement %1"},
+    {Msg::changes_counts, "msg_changes_counts", "Since the last scan: %1 added, %2 removed, %3 changed",
+     "Depuis la dernière analyse: %1 ajoutés, %2 supprimés, %3 modifiés"},
+    {Msg::changes_damaged, "msg_changes_damaged",
+     "possibly damaged: its content changed while its size and date did not",
+     "peut-être endommagé: son contenu a changé sans que sa taille ni sa date ne changent"},
+    {Msg::changes_no_earlier_scan, "msg_changes_no_earlier_scan",
+     "this record keeps no entries of an earlier scan: there is nothing to compare",
+     "cet enregistrement ne garde aucune entrée d'une analyse antérieure: il n'y a rien à comparer"},
+    {Msg::cli_known_stored_nothing, "msg_cli_known_stored_nothing",
+     "nothing was stored; --force adds a record for it all the same",
+     "rien n'a été enregistré; --force lui ajoute un enregistrement malgré tout"},
+    {Msg::cli_diff_needs_record, "msg_cli_diff_needs_record", "--diff compares with a record: give its NUM",
+     "--diff compare avec un enregistrement: donner son NUM"},
 };
 
 constexpr bool rows_follow_keys() {

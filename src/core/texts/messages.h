@@ -108,6 +108,21 @@ enum class Msg {
     index_rebuilt,
     index_building,
     no_fts5,
+    // Copies across media.
+    copies_unread_file,
+    copies_not_compared,
+    copies_group_head,
+    copies_same_hash,
+    copies_same_name_size,
+    cli_help_duplicates,
+    cli_help_copies,
+    medium_known,
+    medium_known_undated,
+    changes_counts,
+    changes_damaged,
+    changes_no_earlier_scan,
+    cli_known_stored_nothing,
+    cli_diff_needs_record,
     Count
 };
 inline constexpr int kMsgCount = static_cast<int>(Msg::Count);

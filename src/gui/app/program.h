@@ -5,6 +5,7 @@
 #include "gui/app/main_window.h"
 #include "gui/app/toolkit_language.h"
 #include "gui/browse/browse_commands.h"
+#include "gui/copies/copies_commands.h"
 #include "gui/findall/findall_commands.h"
 #include "gui/help/help_commands.h"
 #include "gui/listings/listing_commands.h"
@@ -24,7 +25,7 @@ public:
           scan(session, frm_ktb16), filter(session, frm_ktb16), settings(session, frm_ktb16),
           verify(session, frm_ktb16), records(session, frm_ktb16), listings(session, frm_ktb16),
           files(session, frm_ktb16, settings), help(session, frm_ktb16), findall(session, frm_ktb16),
-          browse(session, frm_ktb16) {
+          browse(session, frm_ktb16), copies(session, frm_ktb16) {
         findall.set_browse([this](std::int64_t id, std::int64_t line) { browse.show_entry(id, line); });
     }
 
@@ -41,6 +42,7 @@ public:
     HelpCommands help;
     FindAllCommands findall;
     BrowseCommands browse;
+    CopiesCommands copies;
 };
 
 } // namespace ktb

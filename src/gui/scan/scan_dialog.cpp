@@ -2,10 +2,12 @@
 
 #include "core/base/native_path.h"
 #include "core/catalogue/record.h"
+#include "core/copies/known_medium.h"
 #include "core/scan/medium.h"
 #include "core/scan/medium_record.h"
 #include "core/scan/missing_figures.h"
 #include "core/texts/size_text.h"
+#include "gui/scan/changes_dialog.h"
 #include "gui/session/session.h"
 #include "gui/toolkit/captions.h"
 #include "gui/toolkit/designed_layout.h"
@@ -92,6 +94,7 @@ Tfrm_ktbrss::Tfrm_ktbrss(Session& session, QWidget& parent)
     cnd_cancel_ = make_button(this, "cnd_cancel", design("cnd_cancel"), {328, 56, 80, 33});
     cmd_calc_->hide();
     cmd_save_->hide();
+    frm_changes_ = new Tfrm_changes(session_, *this);
 
     // What a running scan has gathered, and where it is; once it has ended, what it found.
     lbl_dirss_ = make_label(this, "lbl_dirss", QString(), nullptr);
@@ -265,14 +268,29 @@ void Tfrm_ktbrss::show_scanned() {
     if (!name.isEmpty())
         lines << lbl_dirss_->fontMetrics().elidedText(name, Qt::ElideMiddle, lbl_dirss_->width());
     lines << totals_text_.arg(m.files).arg(m.folders).arg(size_text(m.bytes, lng));
+    QString hint = file.isEmpty() ? lines.join(u'\n') : file;
+    if (changes_) {
+        // What changed since the last scan, in signs on the label and in words in its tooltip.
+        lines << QStringLiteral("+%1 -%2 ~%3")
+                     .arg(changes_->added)
+                     .arg(changes_->removed)
+                     .arg(changes_->changed);
+        hint += u'\n' + message(Msg::changes_counts, lng)
+                            .arg(changes_->added)
+                            .arg(changes_->removed)
+                            .arg(changes_->changed);
+    }
     lbl_dirss_->setText(lines.join(u'\n'));
-    lbl_dirss_->setToolTip(file.isEmpty() ? lines.join(u'\n') : file);
+    lbl_dirss_->setToolTip(hint);
     lbl_dirss_->show();
 }
 
 void Tfrm_ktbrss::cmd_dirssClick() {
     const std::optional<QString> root = current_root();
     if (!root) return;
+    // A further walk adds to the lines: what changed is told anew at its end.
+    diff_.stop();
+    changes_.reset();
     set_running(true);
     show_progress(WalkProgress{0, *root, 0});
     using Walk = BackgroundWork<WalkProgress, WalkResult>;
@@ -334,6 +352,49 @@ void Tfrm_ktbrss::scan_ended(WalkResult result) {
         session_.dialogs().message(walk_failure_text(note, session_.language()), Icon::Warning, Buttons::Ok);
     if (!result.stopped) cmd_save_->show();
     cmd_save_->setFocus(); // the focus went to Cancel while the scan ran; it goes on to the next step
+    if (result.stopped) return;
+    tell_known_medium();
+    compare_with_last_scan();
+}
+
+void Tfrm_ktbrss::tell_known_medium() {
+    OpenCatalogue& oc = session_.catalogue();
+    if (!oc.isOpen()) return;
+    const std::int64_t id = oc.cursor().rowId();
+    QStringList lines;
+    for (const KnownMedium& k : records_of_medium(oc.catalogue(), seen_.medium.uuid)) {
+        if (k.id == id) continue; // the medium of this very record
+        lines << (k.scanned ? session_.msg(Msg::medium_known).arg(k.number, scan_day(*k.scanned))
+                            : session_.msg(Msg::medium_known_undated).arg(k.number));
+    }
+    if (!lines.isEmpty()) session_.dialogs().message(lines.join(kLineBreak), Icon::Information, Buttons::Ok);
+}
+
+void Tfrm_ktbrss::compare_with_last_scan() {
+    OpenCatalogue& oc = session_.catalogue();
+    if (!oc.isOpen()) return;
+    // A connection of its own reads the record's last scan, away from the window.
+    using Diff = BackgroundWork<std::monostate, std::optional<ScanChanges>>;
+    diff_.start(
+        [path = oc.catalogue().path(), id = oc.cursor().rowId(), now = seen_.entries](Diff::Out& out) {
+            const std::optional<ScanChanges> none;
+            const auto catalogue =
+                Catalogue::open(path, Catalogue::Access::ReadOnly, sql::Patience{2000, &out.stop_flag()});
+            const std::optional<StoredScan> before = catalogue->scan_of(id);
+            if (!before || out.stopping()) return none;
+            return std::optional<ScanChanges>(scan_changes(*before, now));
+        },
+        {.done =
+             [this](std::optional<ScanChanges> changes) {
+                 session_.run([&] {
+                     changes_ = std::move(changes);
+                     show_scanned();
+                     // Before Save, what changed is shown in a box of its own; the counts stay in the dialog.
+                     if (changes_ && !changes_->empty()) frm_changes_->show_changes(*changes_);
+                 });
+             },
+         // Nothing to tell when the last scan cannot be read: the scan itself can still be saved.
+         .failed = [](std::exception_ptr) {}});
 }
 
 void Tfrm_ktbrss::save_with_space(const QString& root, bool with_contents) {
@@ -435,6 +496,7 @@ void Tfrm_ktbrss::cnd_cancelClick() {
     if (check_.running()) drv_dirss_->refuse_file(drv_dirss_->picked_file());
     check_.stop();
     space_.stop();
+    diff_.stop();
     set_running(false);
     scan_saved = false;
     reset_scan_dialog();
@@ -446,6 +508,8 @@ void Tfrm_ktbrss::reject() {
 }
 
 void Tfrm_ktbrss::reset_scan_dialog() {
+    diff_.stop();
+    changes_.reset();
     dir_dirss_.clear();
     mem_dirss_.clear();
     mem_dirss_.shrink_to_fit();

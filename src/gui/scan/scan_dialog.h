@@ -5,6 +5,7 @@
 // check of a chosen file, the count of a medium's space) runs away from the window, Cancel ending it.
 #include "core/base/background_work.h"
 #include "core/base/directory.h"
+#include "core/copies/scan_changes.h"
 #include "core/scan/medium.h"
 #include "core/scan/walk.h"
 #include "core/texts/language.h"
@@ -27,6 +28,7 @@ class QPushButton;
 namespace ktb {
 
 class Session;
+class Tfrm_changes;
 
 class Tfrm_ktbrss : public QDialog {
     Q_OBJECT
@@ -64,6 +66,10 @@ public:
     void cmd_saveClick();
     void cmd_calcClick();
     void cnd_cancelClick();
+    // What changed since the record's last scan, once it is known after a scan.
+    const std::optional<ScanChanges>& changes() const { return changes_; }
+    bool comparing() const { return diff_.running(); }
+    Tfrm_changes& changes_box() const { return *frm_changes_; }
     // Empties what a scan gathered: the directory read last and the contents lines.
     void reset_scan_dialog();
     // Writes the capacity and the available space `space`, in the catalogue's unit, and the contents when
@@ -102,6 +108,10 @@ private:
     void save_new_medium(const VolumeSpace& space);
     // The closing message: the Part's, and the entries whose figures could not be read.
     QString closing_message(const QString& message) const;
+    // After a scan: the other records that hold the medium scanned, said; what changed since the record's
+    // last scan, compared away from the window.
+    void tell_known_medium();
+    void compare_with_last_scan();
 
     Session& session_;
     Mode mode_ = Mode::Scan;
@@ -123,9 +133,12 @@ private:
     QPushButton* cmd_save_;
     QPushButton* cnd_cancel_;
     QLabel* lbl_dirss_;
+    Tfrm_changes* frm_changes_;
+    std::optional<ScanChanges> changes_;
     Walker walker_ = walk_medium;
     FileCheck check_file_ = check_medium_file;
     // Last: they stop before the controls go.
+    BackgroundWork<std::monostate, std::optional<ScanChanges>> diff_;
     BackgroundWork<WalkProgress, WalkResult> walk_;
     BackgroundWork<std::monostate, std::monostate> check_;
     BackgroundWork<std::monostate, VolumeSpace> space_;

@@ -18,9 +18,9 @@ struct Layer {
     std::vector<const char*> may_include; // its own folder is always allowed
 };
 
-const std::vector<const char*> kCoreParts = {"core/texts",    "core/base",    "core/catalogue",
-                                             "core/settings", "core/records", "core/scan",
-                                             "core/listings", "core/verify",  "core/browse"};
+const std::vector<const char*> kCoreParts = {"core/texts",   "core/base",  "core/catalogue", "core/settings",
+                                             "core/records", "core/scan",  "core/listings",  "core/verify",
+                                             "core/browse",  "core/copies"};
 
 std::vector<const char*> with(std::vector<const char*> a, const std::vector<const char*>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -31,8 +31,9 @@ std::vector<const char*> with(std::vector<const char*> a, const std::vector<cons
 // a part of the window may use the whole core, the toolkit, the session and the other parts, never the main
 // window.
 const std::vector<const char*> kCoreBelow = {"core/catalogue", "core/settings", "core/base", "core/texts"};
-const std::vector<const char*> kGuiParts = {"gui/records", "gui/settings", "gui/scan",    "gui/listings",
-                                            "gui/verify",  "gui/help",     "gui/findall", "gui/browse"};
+const std::vector<const char*> kGuiParts = {"gui/records",  "gui/settings", "gui/scan",
+                                            "gui/listings", "gui/verify",   "gui/help",
+                                            "gui/findall",  "gui/browse",   "gui/copies"};
 
 std::vector<Layer> layers() {
     std::vector<Layer> l = {
@@ -48,9 +49,10 @@ std::vector<Layer> layers() {
         // The reader of images and archives: the core alone.
         {"reader", kCoreParts},
     };
-    for (const char* part : {"core/records", "core/scan", "core/listings", "core/verify", "core/browse"})
+    for (const char* part :
+         {"core/records", "core/scan", "core/listings", "core/verify", "core/browse", "core/copies"})
         l.push_back({part, with(kCoreBelow, {"core/records", "core/scan", "core/listings", "core/verify",
-                                             "core/browse"})});
+                                             "core/browse", "core/copies"})});
     for (const char* part : kGuiParts)
         l.push_back({part, with(with(kCoreParts, kGuiParts), {"gui/toolkit", "gui/session"})});
     return l;

@@ -4,6 +4,9 @@
 // Everything is measured from the widgets' places and the metrics of the font each one uses.
 #include "gui/browse/browse_commands.h"
 #include "gui/browse/browse_window.h"
+#include "gui/copies/copies_commands.h"
+#include "gui/copies/duplicates_window.h"
+#include "gui/copies/folder_copies_window.h"
 #include "gui/findall/findall_commands.h"
 #include "gui/findall/findall_window.h"
 #include "gui/records/filter_dialog.h"
@@ -153,7 +156,10 @@ QList<QWidget*> windows(Harness& h) {
             &h.program().scan.dialog(),
             &h.program().verify.dialog(),
             &h.program().findall.window(),
-            &h.program().browse.window()};
+            &h.program().browse.window(),
+
+            &h.program().copies.duplicates(),
+            &h.program().copies.copies()};
 }
 
 void expectEverythingFits(const char* font) {

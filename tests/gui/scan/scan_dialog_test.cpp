@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <cerrno>
 #include <chrono>
@@ -65,14 +66,18 @@ void press(QDialog& d, const char* button) {
     settle(d);
 }
 
-// Presses Scan and waits for the walk to end.
+// Presses Scan and waits for the walk, and the comparison with the record's last scan, to end.
 void scanOnce(QDialog& d) {
     press(d, "cmd_dirss");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scanDialog(d).comparing(); }, 20000));
 }
 
-// The first and the last line the label shows: the lines gathered, and what the scan found.
+// The first and the last line the label shows: the lines gathered, and what the scan found (before the
+// counts of what changed since the record's last scan, when it keeps one).
 QStringList summary(QDialog& d) {
-    const QStringList lines = child<QLabel>(d, "lbl_dirss")->text().split(u'\n');
+    QStringList lines = child<QLabel>(d, "lbl_dirss")->text().split(u'\n');
+    static const QRegularExpression changed(QStringLiteral("^\\+\\d+ -\\d+ ~\\d+$"));
+    if (lines.size() > 2 && changed.match(lines.last()).hasMatch()) lines.removeLast();
     return {lines.first(), lines.last()};
 }
 
@@ -341,6 +346,8 @@ TEST_F(ScanTest, OtherFolderScansAnyFolderAndSaveTakesTheSpaceOfTheDriveChosenAt
         press(d, "cmd_save");
     });
     h.dialogs().expectFolder(std::nullopt);
+    // The record keeps the first scan, of another folder: what changed since is shown before Save.
+    h.dialogs().expectModal(QStringLiteral("frm_changes"), [](QDialog& box) { click(box, "cmd_oke"); });
     h.dialogs().expectMessage(kScanDone, Icon::Warning, Buttons::Ok);
     h.trigger("mnu_scan");
     h.expectScriptDone("second");
@@ -389,7 +396,9 @@ TEST_F(ScanTest, AnImageOrAnArchiveChosenThroughItsEntryIsTheMediumAndAFileOfNei
     const VolumeSpace space = tool_space(MediumKind::Fat12, image);
     EXPECT_EQ(h.shownText("DBE_cap").trimmed(), QString::number((space.total + 512) / 1024));
     EXPECT_EQ(h.shownText("DBE_dsp").trimmed(), QString::number((space.free + 512) / 1024));
-    h.main().navigator().press(NavButton::Post);
+    // Not stored: the archive's dates are not the image's to the second, and what changed is not this
+    // test's matter.
+    h.main().navigator().press(NavButton::Cancel);
 
     // The image is offered again; an archive has no capacity.
     h.dialogs().expectModal(QStringLiteral("frm_ktbrss"), [&](QDialog& d) {
