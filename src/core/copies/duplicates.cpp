@@ -321,6 +321,12 @@ Candidates read_share(Search& search, std::size_t first, std::size_t step, std::
         std::unique_ptr<Catalogue> catalogue;
         std::unique_ptr<sql::ReadTransaction> snapshot;
         std::unique_ptr<RecordFiles> files;
+        // What reads the catalogue ends before the catalogue closes, as the members' destructors order them.
+        void close() {
+            files.reset();
+            snapshot.reset();
+            catalogue.reset();
+        }
     };
     std::vector<Open> open(search.places.size());
     // Whatever happens, the others do not wait for this one.
@@ -333,7 +339,7 @@ Candidates read_share(Search& search, std::size_t first, std::size_t step, std::
     } leave{between};
     const auto fail = [&](std::size_t i) {
         Place& p = *search.places[i];
-        open[i] = Open();
+        open[i].close();
         if (search.stop->load()) return;
         const std::lock_guard lock(p.mutex);
         if (!p.error) p.error = std::current_exception();
@@ -420,7 +426,7 @@ Candidates read_share(Search& search, std::size_t first, std::size_t step, std::
         } catch (const std::exception&) {
             fail(i);
         }
-        open[i] = Open();
+        open[i].close();
     }
     return found;
 }
