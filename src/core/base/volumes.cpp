@@ -103,7 +103,9 @@ std::string link_to(const std::string& folder, unsigned long long device, const 
     while (const dirent* e = ::readdir(d)) {
         const std::string name(e->d_name);
         if (name == "." || name == "..") continue;
-        const std::string link = folder + '/' + name;
+        std::string link = folder;
+        link += '/';
+        link += name;
         struct stat st {};
         const bool same_device = ::stat(link.c_str(), &st) == 0 &&
                                  (S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode)) && st.st_rdev == device;

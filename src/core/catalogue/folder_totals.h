@@ -38,6 +38,6 @@ struct TreeTotals {
 // in a circle of folders (a damaged list), is left out with all it holds.
 TreeTotals folder_totals(const std::vector<TotalsEntry>& entries);
 // The same, entry i asked of `entry`: a large medium's entries need no second list of their own.
-TreeTotals folder_totals(std::size_t count, const std::function<TotalsEntry(std::uint32_t)>& entry);
+TreeTotals folder_totals(std::size_t n, const std::function<TotalsEntry(std::uint32_t)>& entry);
 
 } // namespace ktb

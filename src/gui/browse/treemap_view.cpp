@@ -165,7 +165,7 @@ void TreemapView::paintEvent(QPaintEvent*) {
         if (t.opened) {
             // Its name in the strip at its top.
             const QRectF strip(r.x() + 3, r.y(), r.width() - 6, std::min(r.height(), 16 * sy));
-            if (strip.width() >= kNamedWidth / 2 && strip.height() >= fm.height() - 2) {
+            if (strip.width() >= kNamedWidth / 2.0 && strip.height() >= fm.height() - 2) {
                 p.setPen(palette().text().color());
                 p.drawText(strip, Qt::AlignLeft | Qt::AlignVCenter,
                            fm.elidedText(name, Qt::ElideRight, static_cast<int>(strip.width())));
