@@ -3,6 +3,7 @@
 // build/e2e-browse.png. The test checks that the picture holds something, never what its pixels are.
 #include "core/catalogue/catalogue.h"
 #include "support/fixtures.h"
+#include "support/x_server.h"
 
 #include <QFile>
 #include <QImage>
@@ -27,52 +28,22 @@
 namespace ktb::test {
 namespace {
 
-bool wait_for(const std::function<bool()>& ready, int seconds = 30) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (ready()) return true;
-        QThread::msleep(50);
-    }
-    return false;
-}
-
 // An X server of the size of a small laptop's screen, on a display it chooses itself.
 class Screen {
 public:
-    Screen() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1366x768x24", "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (pid_ > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.empty()) display_ = QStringLiteral(":%1").arg(QString::fromStdString(number));
-        if (!display_.isEmpty())
-            wait_for([&] { return (dpy_ = XOpenDisplay(display_.toLatin1().constData())) != nullptr; });
+    Screen() : server_("1366x768x24") {
+        if (!server_.display().isEmpty())
+            wait_for(
+                [&] { return (dpy_ = XOpenDisplay(server_.display().toLatin1().constData())) != nullptr; });
         if (dpy_) XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     ~Screen() {
         if (dpy_) XCloseDisplay(dpy_);
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
     }
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
     bool ok() const { return dpy_ != nullptr; }
-    const QString& display() const { return display_; }
+    const QString& display() const { return server_.display(); }
 
     // The window shown whose title is `title`, or 0.
     Window find(const QByteArray& title) { return find(DefaultRootWindow(dpy_), title); }
@@ -121,8 +92,7 @@ private:
         return found;
     }
 
-    pid_t pid_ = -1;
-    QString display_;
+    XServer server_; // first: the connection to it closes before it ends
     Display* dpy_ = nullptr;
 };
 

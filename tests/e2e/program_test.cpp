@@ -3,6 +3,7 @@
 #include "core/texts/version.h"
 #include "support/fixtures.h"
 #include "support/media.h"
+#include "support/x_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,55 +29,6 @@
 
 namespace ktb::test {
 namespace {
-
-bool waitFor(const std::function<bool()>& ready, int seconds = 30) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (ready()) return true;
-        QThread::msleep(50);
-    }
-    return false;
-}
-
-// A private X server, started on a display it chooses itself.
-class XServer {
-public:
-    XServer() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM); // the server never outlives the tests
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        // The server writes the number and its newline apart; closing the pipe between the two
-        // writes kills it, so read up to the newline.
-        std::string number;
-        char c = 0;
-        while (pid_ > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.empty()) display_ = QStringLiteral(":%1").arg(QString::fromStdString(number));
-    }
-    ~XServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-    const QString& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    QString display_;
-};
 
 class XClient {
 public:
@@ -201,7 +153,7 @@ protected:
         const XServer& server = xserver();
         ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
         // The server may still be setting up its socket when it names its display.
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(wait_for([&] {
             client = std::make_unique<XClient>(server.display());
             return client->ok();
         })) << "cannot reach the X server on "
@@ -223,14 +175,14 @@ protected:
         process.setProgram(program);
         process.start();
         ASSERT_TRUE(process.waitForStarted());
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(wait_for([&] {
             return (mainWindow = client->find(QStringLiteral("Kartabel " KTB_VERSION_SHOWN))) != 0;
         })) << "the main window did not appear";
     }
     // Answers the goodbye box with Enter and waits for the end of the process.
     void answerGoodbye() {
         Window box = 0;
-        ASSERT_TRUE(waitFor([&] { return (box = client->find(QStringLiteral("Kartabel 32-bits"))) != 0; }))
+        ASSERT_TRUE(wait_for([&] { return (box = client->find(QStringLiteral("Kartabel 32-bits"))) != 0; }))
             << "no goodbye box";
         // Enter again if the box had not yet taken the focus when the first one came.
         for (int attempt = 0; attempt < 5 && process.state() != QProcess::NotRunning; ++attempt) {
@@ -275,7 +227,7 @@ TEST_F(Program, FileQuitSaysGoodbyeAndEndsWithStatusOne) {
         client->key(XK_f, XK_Alt_L);
         QThread::msleep(300);
         client->key(XK_q);
-        waitFor([&] { return client->find(QStringLiteral("Kartabel 32-bits")) != 0; }, 5);
+        wait_for([&] { return client->find(QStringLiteral("Kartabel 32-bits")) != 0; }, 5);
     }
     answerGoodbye();
 }
@@ -298,7 +250,7 @@ protected:
             client->focus(mainWindow);
             QThread::msleep(300);
             keys();
-            if (waitFor(done, 5)) return true;
+            if (wait_for(done, 5)) return true;
         }
         return false;
     }
@@ -319,7 +271,7 @@ TEST_F(WithCatalogue, AnAddIsFinishedWithTheKeyboardAlone) {
     QThread::msleep(500);
     typeText("disks.db");
     client->key(XK_Return);
-    ASSERT_TRUE(waitFor([&] { return client->shown() == alone; }, 10)) << "the open dialog stayed";
+    ASSERT_TRUE(wait_for([&] { return client->shown() == alone; }, 10)) << "the open dialog stayed";
     // Edit > Add; Escape answers the question about missing numbers with Cancel.
     ASSERT_TRUE(keysUntil(
         [&] {
@@ -331,7 +283,7 @@ TEST_F(WithCatalogue, AnAddIsFinishedWithTheKeyboardAlone) {
     client->focus(client->find(QStringLiteral("Kartabel 32-bits")));
     QThread::msleep(200);
     client->key(XK_Escape);
-    ASSERT_TRUE(waitFor([&] { return count_rows(catalogue, "record") == 1; })) << "no record was added";
+    ASSERT_TRUE(wait_for([&] { return count_rows(catalogue, "record") == 1; })) << "no record was added";
     // Alt+I reaches the Files field, Alt+V the navigator's Post button, Space presses it.
     ASSERT_TRUE(keysUntil(
         [&] {
@@ -364,11 +316,11 @@ TEST_F(Program, F1OpensTheHelpInAWindowOfItsOwn) {
         client->focus(mainWindow);
         QThread::msleep(200);
         client->key(XK_F1);
-        waitFor([&] { return (help = client->find(QStringLiteral("Kartabel help"))) != 0; }, 3);
+        wait_for([&] { return (help = client->find(QStringLiteral("Kartabel help"))) != 0; }, 3);
     }
     ASSERT_NE(help, 0u) << "no help window";
     client->requestClose(help);
-    EXPECT_TRUE(waitFor([&] { return client->find(QStringLiteral("Kartabel help")) == 0; }))
+    EXPECT_TRUE(wait_for([&] { return client->find(QStringLiteral("Kartabel help")) == 0; }))
         << "the help window stays";
     EXPECT_NE(client->find(QStringLiteral("Kartabel " KTB_VERSION_SHOWN)), 0u)
         << "the main window went with the help";
@@ -537,7 +489,7 @@ TEST_F(Installed, StartsOnACatalogueWithItsIconAndKeepsItsSettingsInTheUsersFold
     EXPECT_TRUE(client->hasIcon(mainWindow)) << "the window carries no icon";
     // A catalogue new to the settings asks for its unit, as Open does; Space on OK keeps the proposed one.
     Window settings = 0;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(wait_for([&] {
         return (settings = client->find(QStringLiteral("Dataset general settings"))) != 0;
     })) << "the catalogue was not opened: no settings asked for it";
     for (int attempt = 0; attempt < 5 && client->find(QStringLiteral("Dataset general settings"));
@@ -545,7 +497,7 @@ TEST_F(Installed, StartsOnACatalogueWithItsIconAndKeepsItsSettingsInTheUsersFold
         client->focus(settings);
         QThread::msleep(200);
         client->key(XK_space);
-        waitFor([&] { return client->find(QStringLiteral("Dataset general settings")) == 0; }, 3);
+        wait_for([&] { return client->find(QStringLiteral("Dataset general settings")) == 0; }, 3);
     }
     ASSERT_EQ(client->find(QStringLiteral("Dataset general settings")), 0u) << "the settings stay open";
     client->requestClose(mainWindow);
@@ -588,11 +540,11 @@ protected:
                    const std::function<bool()>& done) {
         for (int attempt = 0; attempt < 5; ++attempt) {
             Window w = 0;
-            if (!waitFor([&] { return (w = client->find(title)) != 0; }, 10)) return false;
+            if (!wait_for([&] { return (w = client->find(title)) != 0; }, 10)) return false;
             client->focus(w);
             QThread::msleep(300);
             keys();
-            if (waitFor(done, 5)) return true;
+            if (wait_for(done, 5)) return true;
         }
         return false;
     }
