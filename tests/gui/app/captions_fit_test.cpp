@@ -286,6 +286,8 @@ void expectRoomGoesToTheContents(const char* font) {
     Tfrm_browse& browse = h.program().browse.window();
     browse.present();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&browse));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !browse.reading(); }, 20000)) << font;
+    QApplication::processEvents();
     EXPECT_EQ(misfits(browse), QStringList()) << font;
     const auto geometry = [&](const char* name) {
         QWidget* w = browse.findChild<QWidget*>(QString::fromLatin1(name));
@@ -307,6 +309,8 @@ void expectRoomGoesToTheContents(const char* font) {
     EXPECT_GE(panes, more.width() - 4) << font;
     EXPECT_EQ(geometry("cmd_close"), was["cmd_close"].translated(more.width(), more.height())) << font;
     browse.resize(1366, 768 - 80);
+    // Once the reading ends its line leaves the status, and the layout has taken the text it settles on.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !browse.reading(); }, 20000)) << font;
     QApplication::processEvents();
     EXPECT_EQ(misfits(browse), QStringList()) << font << " 1366 x 768";
     browse.hide();
