@@ -8,8 +8,9 @@ ASAN_BUILD ?= build-asan
 INSTALL_BUILD ?= build-install
 LINT_BUILD ?= build-lint
 FUZZ_BUILD ?= build-fuzz
-# The type that ships: the tests run on the programs as a packager builds them.
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+# The type that ships: the tests run on the programs as a packager builds them. The benchmark builds in a
+# folder of its own (`make bench`).
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DKTB_BENCH=OFF
 PREFIX ?= /usr/local
 # The developers' builds stop at a warning and link with lld; `make install`, like a packager's build, does
 # neither.
@@ -77,7 +78,7 @@ bench: deps
 # is all clang-tidy reads.
 LINT_FILES ?= (src|bench|fuzz)/
 lint: deps
-	@cmake -S . -B $(LINT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DKTB_PCH=OFF -DKTB_FUZZ=ON \
+	@cmake -S . -B $(LINT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DKTB_PCH=OFF -DKTB_UNITY=OFF -DKTB_FUZZ=ON \
 	  >/dev/null
 	@run-clang-tidy -quiet -j $(JOBS) -p $(LINT_BUILD) '^$(CURDIR)/$(LINT_FILES)' >$(LINT_BUILD)/lint.log 2>&1; \
 	  status=$$?; grep -v -e '^clang-tidy' -e 'warnings\? generated\.$$' $(LINT_BUILD)/lint.log; \

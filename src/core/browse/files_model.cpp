@@ -4,22 +4,9 @@
 #include "core/base/text_fold.h"
 #include "core/browse/browse_words.h"
 #include "core/browse/readable.h"
+#include "core/browse/three_way.h"
 
 namespace ktb {
-
-namespace {
-
-template <typename T> int compare(const T& a, const T& b) {
-    return a < b ? -1 : b < a ? 1 : 0;
-}
-
-// Unknown first, then the values in their order.
-template <typename T> int compare(const std::optional<T>& a, const std::optional<T>& b) {
-    if (a.has_value() != b.has_value()) return a.has_value() ? 1 : -1;
-    return a ? compare(*a, *b) : 0;
-}
-
-} // namespace
 
 void FilesModel::show(int node, FolderRead read, bool sizes) {
     beginResetModel();
@@ -109,12 +96,12 @@ bool FilesSortModel::lessThan(const QModelIndex& left, const QModelIndex& right)
     int c = 0;
     switch (left.column()) {
     case FilesModel::Size:
-        c = compare(a.size, b.size);
+        c = three_way(a.size, b.size);
         break;
     case FilesModel::Modified:
         c = a.modified.has_value() != b.modified.has_value() ? (a.modified ? 1 : -1)
-            : a.modified ? compare(std::pair(a.modified->seconds, a.modified->nanoseconds),
-                                   std::pair(b.modified->seconds, b.modified->nanoseconds))
+            : a.modified ? three_way(std::pair(a.modified->seconds, a.modified->nanoseconds),
+                                     std::pair(b.modified->seconds, b.modified->nanoseconds))
                          : 0;
         break;
     default: {

@@ -4,6 +4,7 @@
 #include "core/base/text_fold.h"
 #include "core/browse/browse_words.h"
 #include "core/browse/readable.h"
+#include "core/browse/three_way.h"
 
 namespace ktb {
 
@@ -23,10 +24,6 @@ int compare_field(const Row& a, const Row& b, int field) {
     if (rank_x != rank_y) return rank_x < rank_y ? -1 : 1;
     if (x) return *x < *y ? -1 : *x > *y ? 1 : 0;
     return compare_folded(tx, ty);
-}
-
-template <typename T> int compare(const T& a, const T& b) {
-    return a < b ? -1 : b < a ? 1 : 0;
 }
 
 } // namespace
@@ -235,16 +232,16 @@ bool MediaSortModel::lessThan(const QModelIndex& left, const QModelIndex& right)
         break;
     // A record without a scan comes before every scanned one.
     case MediaModel::Entries:
-        c = compare(a.scanned ? a.entries : -1, b.scanned ? b.entries : -1);
+        c = three_way(a.scanned ? a.entries : -1, b.scanned ? b.entries : -1);
         break;
     case MediaModel::Size:
-        c = compare(a.scanned ? a.bytes : -1, b.scanned ? b.bytes : -1);
+        c = three_way(a.scanned ? a.bytes : -1, b.scanned ? b.bytes : -1);
         break;
     case MediaModel::Scanned:
-        c = compare(a.scanned_at.has_value(), b.scanned_at.has_value());
+        c = three_way(a.scanned_at.has_value(), b.scanned_at.has_value());
         if (c == 0 && a.scanned_at)
-            c = compare(std::pair(a.scanned_at->seconds, a.scanned_at->nanoseconds),
-                        std::pair(b.scanned_at->seconds, b.scanned_at->nanoseconds));
+            c = three_way(std::pair(a.scanned_at->seconds, a.scanned_at->nanoseconds),
+                          std::pair(b.scanned_at->seconds, b.scanned_at->nanoseconds));
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 #include "core/records/search.h"
 
+#include "core/base/bytes_view.h"
 #include "core/base/text_fold.h"
 #include "core/base/text_lines.h"
 #include "core/catalogue/rising_ids.h"
@@ -15,10 +16,6 @@
 namespace ktb {
 
 namespace {
-
-std::string_view view_of(const QByteArray& bytes) {
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
 
 // The texts of a record that hold the search text: the contents lines first, as they decide whether the
 // record needs reading at all, then BAS and CAT from the record as the window shows them.

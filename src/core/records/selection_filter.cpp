@@ -1,14 +1,9 @@
 #include "core/records/selection_filter.h"
 
+#include "core/base/bytes_view.h"
 #include "core/base/text_fold.h"
 
 namespace ktb {
-
-namespace {
-std::string_view view_of(const QByteArray& b) {
-    return {b.constData(), static_cast<std::size_t>(b.size())};
-}
-} // namespace
 
 SelectionFilter::SelectionFilter(const FilterCriteria& criteria)
     : criteria_(criteria), bas_upper_(fold_upper_ascii(criteria.bas)),
