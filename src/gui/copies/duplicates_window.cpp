@@ -2,6 +2,7 @@
 
 #include "core/base/integer.h"
 #include "core/texts/localized_error.h"
+#include "gui/copies/copies_status.h"
 #include "gui/copies/copies_table.h"
 #include "gui/copies/duplicates_model.h"
 #include "gui/findall/show_found.h"
@@ -50,11 +51,6 @@ constexpr Words kGroups = {"%1 groups of copies", "%1 groupes de copies"};
 constexpr Words kFound = {", %1 files, %2 bytes beyond one copy of each",
                           ", %1 fichiers, %2 octets au-delà d'une copie de chacun"};
 constexpr Words kNone = {"No file is held by two records", "Aucun fichier n'est sur deux enregistrements"};
-constexpr Words kSkipped = {"Not searched: ", "Non cherché: "};
-constexpr Words kUnentered = {
-    "%1: these records keep no entries and were not compared (scan them again): ",
-    "%1: ces enregistrements ne gardent aucune entrée et n'ont pas été comparés (les "
-    "analyser à nouveau): "};
 
 // The columns of the CSV file: those of ktb duplicates --format csv.
 const std::vector<int> kCsvColumns = {DuplicatesModel::Group,  DuplicatesModel::Basis,
@@ -64,16 +60,6 @@ const QStringList kCsvHeader = {"group", "basis", "size", "catalogue", "NUM", "p
 
 QString design(const char* name) {
     return design_caption(kCaptions, name);
-}
-
-QString error_of(const std::exception_ptr& error, Language lng) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return error_text(e, lng);
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
 }
 
 } // namespace
@@ -210,16 +196,7 @@ void Tfrm_duplicates::present() {
 }
 
 std::vector<QString> Tfrm_duplicates::places() const {
-    OpenCatalogue& oc = session_.catalogue();
-    const QString open = oc.isOpen() ? oc.catalogue().path() : QString();
-    std::vector<QString> out;
-    if (opt_every_->isChecked()) {
-        for (const SearchPlace& p : every_catalogue(session_.settings(), open))
-            out.push_back(p.path);
-    } else if (!open.isEmpty()) {
-        out.push_back(open);
-    }
-    return out;
+    return catalogues_to_search(session_, opt_every_->isChecked());
 }
 
 void Tfrm_duplicates::set_running(bool running) {
@@ -301,12 +278,8 @@ void Tfrm_duplicates::show_status() {
                                    : words(one ? kGroup : kGroups, lng).arg(d.groups.size()) +
                                          words(kFound, lng).arg(model_->files()).arg(room));
     }
-    for (const SkippedPlace& s : d.skipped)
-        lines << words(kSkipped, lng) + error_of(s.error, lng);
-    for (const UnenteredRecords& u : d.unentered)
-        lines << words(kUnentered, lng)
-                         .arg(QFileInfo(model_->places()[static_cast<std::size_t>(u.place)]).fileName()) +
-                     QStringList(u.numbers.begin(), u.numbers.end()).join(QStringLiteral(", "));
+    lines << not_searched_lines(d.skipped, lng);
+    lines << unentered_lines(d.unentered, model_->places(), lng);
     lbl_status_->setText(lines.join(u'\n'));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/base/native_path.h"
 #include "core/texts/localized_error.h"
+#include "gui/copies/copies_status.h"
 #include "gui/copies/copies_table.h"
 #include "gui/copies/folder_copies_model.h"
 #include "gui/session/session.h"
@@ -54,12 +55,7 @@ constexpr Words kFiles = {"%1 files", "%1 fichiers"};
 constexpr Words kCompared = {": %1 held by no record, %2 by one only",
                              ": %1 sur aucun enregistrement, %2 sur un seul"};
 constexpr Words kNoFolder = {"Choose a folder first", "Choisir d'abord un dossier"};
-constexpr Words kSkipped = {"Not searched: ", "Non cherché: "};
 constexpr Words kNotRead = {"Not read: ", "Non lu: "};
-constexpr Words kUnentered = {
-    "%1: these records keep no entries and were not compared (scan them again): ",
-    "%1: ces enregistrements ne gardent aucune entrée et n'ont pas été comparés (les "
-    "analyser à nouveau): "};
 
 // The columns of the CSV file: those of ktb copies --format csv.
 const std::vector<int> kColumns = {FolderCopiesModel::Path, FolderCopiesModel::Copies,
@@ -68,16 +64,6 @@ const QStringList kCsvHeader = {"path", "copies", "basis", "records"};
 
 QString design(const char* name) {
     return design_caption(kCaptions, name);
-}
-
-QString error_of(const std::exception_ptr& error, Language lng) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return error_text(e, lng);
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
 }
 
 } // namespace
@@ -219,16 +205,7 @@ void Tfrm_copies::present() {
 }
 
 std::vector<QString> Tfrm_copies::places() const {
-    OpenCatalogue& oc = session_.catalogue();
-    const QString open = oc.isOpen() ? oc.catalogue().path() : QString();
-    std::vector<QString> out;
-    if (opt_every_->isChecked()) {
-        for (const SearchPlace& p : every_catalogue(session_.settings(), open))
-            out.push_back(p.path);
-    } else if (!open.isEmpty()) {
-        out.push_back(open);
-    }
-    return out;
+    return catalogues_to_search(session_, opt_every_->isChecked());
 }
 
 void Tfrm_copies::cmd_browseClick() {
@@ -330,14 +307,10 @@ void Tfrm_copies::show_status() {
                      words(kCompared, lng).arg(held(0)).arg(held(1));
     }
     const FolderCopies& c = model_->found();
-    for (const SkippedPlace& s : c.skipped)
-        lines << words(kSkipped, lng) + error_of(s.error, lng);
+    lines << not_searched_lines(c.skipped, lng);
     for (const WalkFailure& w : c.unread)
         lines << words(kNotRead, lng) + walk_failure_text(w, lng);
-    for (const UnenteredRecords& u : c.unentered)
-        lines << words(kUnentered, lng)
-                         .arg(QFileInfo(model_->places()[static_cast<std::size_t>(u.place)]).fileName()) +
-                     QStringList(u.numbers.begin(), u.numbers.end()).join(QStringLiteral(", "));
+    lines << unentered_lines(c.unentered, model_->places(), lng);
     lbl_status_->setText(lines.join(u'\n'));
 }
 
