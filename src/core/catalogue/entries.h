@@ -53,6 +53,12 @@ public:
     bool empty() const { return items_.empty(); }
     // The entry's texts are valid while the list lives and is not added to.
     Entry operator[](std::size_t index) const;
+    // The entry's name and folder alone, without making the whole entry: what a walk over the paths of a
+    // million entries needs of each.
+    std::string_view name(std::size_t index) const {
+        return std::string_view(text_).substr(items_[index].text_at, items_[index].name_size);
+    }
+    std::uint32_t parent(std::size_t index) const { return items_[index].parent; }
 
 private:
     // Forty bytes: a medium of a million entries is walked and stored in a small part of a gigabyte.

@@ -245,7 +245,7 @@ template <typename Job> void at_once(std::size_t n, const Job& job) {
 // a part each, then merge them two by two. The order is whole, so the result is std::sort's.
 template <typename T, typename Less>
 void sort_at_once(std::vector<T>& v, const Less& less, std::size_t parts) {
-    constexpr std::size_t kAlone = std::size_t{1} << 16; // fewer are sorted at once faster
+    constexpr std::size_t kAlone = std::size_t{1} << 10; // fewer are sorted faster by one
     if (parts < 2 || v.size() < kAlone) return std::sort(v.begin(), v.end(), less);
     std::vector<std::size_t> bound(parts + 1);
     for (std::size_t k = 0; k <= parts; ++k)
