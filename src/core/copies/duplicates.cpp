@@ -72,8 +72,11 @@ FileKeys keys_of(const KeptFile& f, std::string& buffer) {
 // each one's blocks asked for a few files ahead.
 class Seen {
 public:
+    // Eight places a file: on "(copies) duplicates, scale set", with four nearly a third of the candidates
+    // were files whose keys were said seen wrongly, each held and sorted; with eight, under a tenth. The
+    // tables are gone before the groups are made, where the room peaks.
     explicit Seen(std::uint64_t files)
-        : hashes_(files * 4, true), hashed_names_(files * 4, false), bare_names_(files * 4, true) {}
+        : hashes_(files * 8, true), hashed_names_(files * 8, false), bare_names_(files * 8, true) {}
 
     void add(const std::vector<FileKeys>& files) {
         ahead(
@@ -627,15 +630,16 @@ Candidates read_share(Search& search, std::barrier<>& between, Reading::Out& out
     return found;
 }
 
-// As many readers as the machine runs at once, up to four: the engine reads a record's entries at a few
-// hundred nanoseconds each, and the duplicates over the benchmark's scale set ("duplicates, scale set") read
-// each of its fifty million entries twice. One reader does the same work and finds the same groups.
+// As many readers as the machine runs at once, up to eight: the engine reads a record's entries at a few
+// hundred nanoseconds each, and the duplicates over the benchmark's scale set ("(copies) duplicates, scale
+// set") read each of its fifty million entries twice, which four readers did in 9 s of its 10. One reader
+// does the same work and finds the same groups.
 std::size_t readers_for(const DuplicatesOptions& options) {
     if (options.readers > 0) return static_cast<std::size_t>(options.readers);
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     const int usable = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
-    return static_cast<std::size_t>(std::clamp(usable, 1, 4));
+    return static_cast<std::size_t>(std::clamp(usable, 1, 8));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Which 64-bit keys were seen, and which at least twice, in little room: a key may be said seen when it was
-// not (rarely), never the other way. Each key stands on two places of one block of 64 bytes, so that two keys
-// rarely share both and a look-up costs one read of memory. Several threads may add at once.
+// not (rarely), never the other way. Each key stands on three places of one block of 64 bytes, so that two
+// keys rarely share them all and a look-up costs one read of memory. Several threads may add at once.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,7 @@ public:
 
     void add(std::uint64_t key) {
         // Each place counts by itself, so that adders at once never lose a count.
-        for (int which = 0; which < 2; ++which) {
+        for (int which = 0; which < kPlaces; ++which) {
             const auto [word, bit] = place(key, which);
             const std::atomic_ref<std::uint64_t> w(words_[word]);
             const std::uint64_t once = 1ULL << bit;
@@ -42,16 +42,19 @@ public:
 
 private:
     static constexpr std::uint64_t kBlockWords = 8;
+    // A third place in the block costs no more reads and halves the keys said seen wrongly, each of which
+    // "(copies) duplicates, scale set" then holds and sorts.
+    static constexpr int kPlaces = 3;
     std::uint64_t block(std::uint64_t key) const { return shift_ == 64 ? 0 : key >> shift_; }
-    // The word and the bit within it of the key's place `which` (0 or 1), its first bit when counting: two
-    // places of the block, from low bits of the key the block does not use. Inline and by shifts, since
-    // each file of "(copies) duplicates, scale set" asks a few of them.
+    // The word and the bit within it of the key's place `which` (below kPlaces), its first bit when
+    // counting: places of the block, from low bits of the key the block does not use. Inline and by shifts,
+    // since each file of "(copies) duplicates, scale set" asks a few of them.
     std::pair<std::uint64_t, int> place(std::uint64_t key, int which) const {
         const std::uint64_t at = ((key >> (which * 9)) & places_mask_) << (counting_ ? 1 : 0);
         return {block(key) * kBlockWords + (at >> 6), static_cast<int>(at & 63)};
     }
     bool all(std::uint64_t key, int offset) const {
-        for (int which = 0; which < 2; ++which) {
+        for (int which = 0; which < kPlaces; ++which) {
             const auto [word, bit] = place(key, which);
             if (!((std::atomic_ref<std::uint64_t>(words_[word]).load(std::memory_order_relaxed) >>
                    (bit + offset)) &
