@@ -273,7 +273,7 @@ std::optional<StoredScan> Catalogue::read_scan(std::int64_t id, std::string_view
     } else if (std::vector<std::uint32_t> at = places_by_line(pos); !at.empty()) {
         // Put in line order, each folder named by its index: the lines are few enough to stand in a table
         // of their own, which "(copies) what changed on a rescan" reads faster than it sorts them (the
-        // sorting below is the plain way).
+        // sorting below is the plain way), and the entries are moved without their texts.
         std::vector<std::uint32_t> index(at.size(), kNoPlace);
         std::vector<std::int64_t> sorted;
         sorted.reserve(raw.size());
@@ -285,15 +285,12 @@ std::optional<StoredScan> Catalogue::read_scan(std::int64_t id, std::string_view
             order.push_back(at[line]);
             sorted.push_back(static_cast<std::int64_t>(line));
         }
-        out.entries.reserve(raw.size(), 0);
-        for (const std::uint32_t r : order) {
-            Entry e = raw[r];
-            if (e.parent != Entry::kInRoot) {
-                if (e.parent >= index.size() || index[e.parent] == kNoPlace) throw damaged();
-                e.parent = index[e.parent];
-            }
-            out.entries.add(e);
-        }
+        for (std::size_t i = 0; i < raw.size(); ++i)
+            if (const std::uint32_t parent = raw.parent(i);
+                parent != Entry::kInRoot && (parent >= index.size() || index[parent] == kNoPlace))
+                throw damaged();
+        raw.reorder(order, index);
+        out.entries = std::move(raw);
         pos = std::move(sorted);
     } else {
         // Put in line order, each folder named by its index.

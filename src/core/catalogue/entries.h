@@ -47,6 +47,10 @@ public:
     void reserve(std::size_t entries, std::size_t text_bytes);
     // Adds every entry of `more` after these: a second walk gathered into the same scan.
     void append(const Entries& more);
+    // Puts entry order[i] at place i, for every place, and names each folder by `place_of[parent]`, its
+    // entries' parents as they stood given through `place_of`; their texts stay where they are. `order` holds
+    // every index once, and `place_of` every parent of the entries.
+    void reorder(const std::vector<std::uint32_t>& order, const std::vector<std::uint32_t>& place_of);
     void clear();
 
     std::size_t size() const { return items_.size(); }
