@@ -516,6 +516,13 @@ Candidates read_share(Search& search, std::barrier<>& between, Reading::Out& out
         std::unique_ptr<sql::ReadTransaction> snapshot;
         std::unique_ptr<RecordFiles> files;
         std::vector<std::size_t> share; // the records it read
+        // What uses the connection goes before it: an assignment would close the connection first.
+        void close() {
+            files.reset();
+            snapshot.reset();
+            catalogue.reset();
+            share.clear();
+        }
     };
     std::vector<Open> open(search.places.size());
     // Whatever happens, the others do not wait for this one.
@@ -528,7 +535,7 @@ Candidates read_share(Search& search, std::barrier<>& between, Reading::Out& out
     } leave{between};
     const auto fail = [&](std::size_t i) {
         Place& p = *search.places[i];
-        open[i] = Open();
+        open[i].close();
         if (search.stop->load()) return;
         const std::lock_guard lock(p.mutex);
         if (!p.error) p.error = std::current_exception();
@@ -625,7 +632,7 @@ Candidates read_share(Search& search, std::barrier<>& between, Reading::Out& out
         } catch (const std::exception&) {
             fail(i);
         }
-        open[i] = Open();
+        open[i].close();
     }
     return found;
 }
