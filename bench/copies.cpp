@@ -160,7 +160,9 @@ void ensure_set(const std::string& dir, const ScaleSet& set) {
             fs::remove(path);
             const auto catalogue = Catalogue::create(QString::fromStdString(path));
             for (int r = 0; r < set.records; ++r) {
-                const ScannedMedium m = made_medium(set, static_cast<std::uint64_t>(c * set.records + r));
+                const ScannedMedium m =
+                    made_medium(set, static_cast<std::uint64_t>(c) * static_cast<std::uint64_t>(set.records) +
+                                         static_cast<std::uint64_t>(r));
                 FieldChanges f;
                 f[NUM] = QString::number(r + 1);
                 f[BAS] = QStringLiteral("Disk %1").arg(c * set.records + r);
