@@ -313,7 +313,7 @@ int measure_folder(const std::string& dir) {
 }
 
 // A medium of a million entries stored once, then a rescan of it in which known numbers of entries were
-// added, removed and changed: the time the comparison adds to the scan.
+// added, removed and changed: the time the diff adds to the scan, the stored scan read and the two compared.
 int measure_diff(const std::string& dir) {
     constexpr ScaleSet kMillion{"copies_million", 1, 1, 1'000'000, 2'000'000};
     const std::string path = catalogue_path(dir, kMillion, 0);
@@ -344,19 +344,28 @@ int measure_diff(const std::string& dir) {
         e.size = i;
         now.entries.add(e);
     }
-    double best = 1e9;
+    // Both are the diff's own: storing a rescan reads no stored scan otherwise.
+    double best = 1e9, best_read = 0, best_compare = 0;
     bool failed = false;
     for (int round = 0; round < 3; ++round) {
         const auto start = Clock::now();
         const auto c = Catalogue::open(QString::fromStdString(path), Catalogue::Access::ReadOnly);
         const std::optional<StoredScan> before = c->scan_of(c->rows(ViewKind::FullOrdered).at(0).id);
+        const double read = since(start);
+        const auto compared = Clock::now();
         const ScanChanges changes = before ? scan_changes(*before, now.entries) : ScanChanges();
-        best = std::min(best, since(start));
+        const double compare = since(compared);
+        if (read + compare < best) {
+            best = read + compare;
+            best_read = read;
+            best_compare = compare;
+        }
         failed |=
             !before || changes.added != 2000 || changes.removed != removed || changes.changed != changed;
     }
-    std::printf("(copies) what changed on a rescan of %u entries: %.2f s (goal 1.0)\n", kMillion.entries,
-                best);
+    std::printf("(copies) what changed on a rescan of %u entries: %.2f s = the stored scan opened and read "
+                "%.2f s + compared %.2f s (goal 1.0 for both)\n",
+                kMillion.entries, best, best_read, best_compare);
     if (failed) std::printf("    check failed: the changes counted are not those made\n");
     return failed ? 1 : 0;
 }

@@ -29,6 +29,24 @@ bool follow_lines(std::vector<std::int64_t>& line, std::string_view before, std:
     return true;
 }
 
+constexpr std::uint32_t kNoPlace = 0xFFFFFFFF;
+
+// For each line up to the last, the place in `pos` of the entry on it, kNoPlace where none is; empty when
+// a line is held twice or the lines run far past the entries (a damaged list), for the sorting to take.
+std::vector<std::uint32_t> places_by_line(const std::vector<std::int64_t>& pos) {
+    std::vector<std::uint32_t> at;
+    const auto most = static_cast<std::int64_t>(2 * pos.size() + 16);
+    for (const std::int64_t p : pos)
+        if (p < 0 || p >= most) return at;
+    at.assign(static_cast<std::size_t>(*std::max_element(pos.begin(), pos.end()) + 1), kNoPlace);
+    for (std::size_t i = 0; i < pos.size(); ++i) {
+        std::uint32_t& place = at[static_cast<std::size_t>(pos[i])];
+        if (place != kNoPlace) return {};
+        place = static_cast<std::uint32_t>(i);
+    }
+    return at;
+}
+
 std::int64_t count_lines(std::string_view contents) {
     std::int64_t n = 0;
     for_each_line(contents, [&](std::string_view) { ++n; });
@@ -224,6 +242,11 @@ std::optional<StoredScan> Catalogue::read_scan(std::int64_t id, std::string_view
         auto st = prepared("SELECT parent, pos, name, kind, size, mtime, mtime_ns, hash, target FROM entry"
                            " WHERE record = ?1");
         st->bind(1, id);
+        // As many as the scan counted, most often: a million entries are not moved as their lists grow.
+        const auto counted = static_cast<std::size_t>(
+            std::clamp<std::int64_t>(out.medium.files + out.medium.folders, 0, std::int64_t{1} << 24));
+        raw.reserve(counted, 0);
+        pos.reserve(counted);
         while (st->step()) {
             Entry e;
             const std::int64_t parent = st->int64(0);
@@ -247,6 +270,28 @@ std::optional<StoredScan> Catalogue::read_scan(std::int64_t id, std::string_view
     }
     if (in_place) {
         out.entries = std::move(raw);
+    } else if (std::vector<std::uint32_t> at = places_by_line(pos); !at.empty()) {
+        // Put in line order, each folder named by its index: the lines are few enough to stand in a table
+        // of their own, which "(copies) what changed on a rescan" reads faster than it sorts them (the
+        // sorting below is the plain way), and the entries are moved without their texts.
+        std::vector<std::uint32_t> index(at.size(), kNoPlace);
+        std::vector<std::int64_t> sorted;
+        sorted.reserve(raw.size());
+        std::vector<std::uint32_t> order;
+        order.reserve(raw.size());
+        for (std::size_t line = 0; line < at.size(); ++line) {
+            if (at[line] == kNoPlace) continue;
+            index[line] = static_cast<std::uint32_t>(order.size());
+            order.push_back(at[line]);
+            sorted.push_back(static_cast<std::int64_t>(line));
+        }
+        for (std::size_t i = 0; i < raw.size(); ++i)
+            if (const std::uint32_t parent = raw.parent(i);
+                parent != Entry::kInRoot && (parent >= index.size() || index[parent] == kNoPlace))
+                throw damaged();
+        raw.reorder(order, index);
+        out.entries = std::move(raw);
+        pos = std::move(sorted);
     } else {
         // Put in line order, each folder named by its index.
         std::vector<std::size_t> order(raw.size());

@@ -41,6 +41,20 @@ void Entries::set_hash(std::size_t index, const ContentHash& hash) {
     item.known = (item.known | kHash) & 7;
 }
 
+void Entries::reorder(const std::vector<std::uint32_t>& order, const std::vector<std::uint32_t>& place_of) {
+    if (order.size() != items_.size()) throw std::invalid_argument("an order of other entries");
+    std::vector<Item> items(order.size());
+    std::vector<ContentHash> hashes(hashes_.empty() ? 0 : order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Item item = items_.at(order[i]);
+        if (item.parent != Entry::kInRoot) item.parent = place_of.at(item.parent);
+        items[i] = item;
+        if (!hashes.empty() && order[i] < hashes_.size()) hashes[i] = hashes_[order[i]];
+    }
+    items_ = std::move(items);
+    hashes_ = std::move(hashes);
+}
+
 void Entries::reserve(std::size_t entries, std::size_t text_bytes) {
     items_.reserve(entries);
     text_.reserve(text_bytes);

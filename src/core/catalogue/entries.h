@@ -47,12 +47,22 @@ public:
     void reserve(std::size_t entries, std::size_t text_bytes);
     // Adds every entry of `more` after these: a second walk gathered into the same scan.
     void append(const Entries& more);
+    // Puts entry order[i] at place i, for every place, and names each folder by `place_of[parent]`, its
+    // entries' parents as they stood given through `place_of`; their texts stay where they are. `order` holds
+    // every index once, and `place_of` every parent of the entries.
+    void reorder(const std::vector<std::uint32_t>& order, const std::vector<std::uint32_t>& place_of);
     void clear();
 
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
     // The entry's texts are valid while the list lives and is not added to.
     Entry operator[](std::size_t index) const;
+    // The entry's name and folder alone, without making the whole entry: what a walk over the paths of a
+    // million entries needs of each.
+    std::string_view name(std::size_t index) const {
+        return std::string_view(text_).substr(items_[index].text_at, items_[index].name_size);
+    }
+    std::uint32_t parent(std::size_t index) const { return items_[index].parent; }
 
 private:
     // Forty bytes: a medium of a million entries is walked and stored in a small part of a gigabyte.

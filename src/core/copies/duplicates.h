@@ -54,7 +54,7 @@ struct Duplicates {
 struct DuplicatesOptions {
     std::int64_t min_size = 1; // smaller files are left out; empty files all match and take no room
     int busy_ms = 2000;        // how long a catalogue that another program locks is waited for
-    int readers = 0; // the threads that read the catalogues; 0: as many as the machine runs, up to 4
+    int readers = 0; // the threads that read the catalogues; 0: as many as the machine runs, up to 8
 };
 
 // Told how far the search is, out of how far it goes.

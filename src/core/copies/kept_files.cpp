@@ -53,36 +53,44 @@ std::vector<ScannedRecord> scanned_records(Catalogue& catalogue, std::vector<Row
 }
 
 void RecordFiles::add_folder(std::int64_t key, std::int64_t parent, std::string_view name) {
-    folders_.insert_or_assign(key, Folder{parent, std::string(name)});
+    folders_.push_back(Folder{key, parent, folder_names_.size(), name.size()});
+    folder_names_.append(name);
+}
+
+void RecordFiles::settle_folders() {
+    std::stable_sort(folders_.begin(), folders_.end(),
+                     [](const Folder& a, const Folder& b) { return a.key < b.key; });
 }
 
 void RecordFiles::read(const ScannedRecord& record, std::int64_t min_size, bool paths,
                        const std::function<void(const KeptFile&)>& each) {
     folders_.clear();
+    folder_names_.clear();
     if (record.exact) return read_exact(record, min_size, paths, each);
-    // Files alone, or the folders too for their names.
+    // Files alone, or the folders too for their names. Without paths only the columns the files need are
+    // read: that reading is half of "(copies) duplicates, scale set", and each column costs.
     auto st = catalogue_.prepared(
-        paths ? "SELECT parent, pos, kind, size, hash, name FROM entry WHERE record = ?1 AND"
+        paths ? "SELECT size, hash, name, kind, parent, pos FROM entry WHERE record = ?1 AND"
                 " (kind = 1 OR kind = 0 AND pos < ?2 AND size >= ?3)"
-              : "SELECT parent, pos, kind, size, hash, name FROM entry WHERE record = ?1 AND kind = 0"
-                " AND pos < ?2 AND size >= ?3");
+              : "SELECT size, hash, name FROM entry WHERE record = ?1 AND kind = 0 AND pos < ?2 AND size >= "
+                "?3");
     st->bind(1, record.row.id);
     st->bind(2, record.lines);
     st->bind(3, min_size);
     KeptFile file;
     ContentHash hash;
     while (st->step()) {
-        if (st->int64(2) == static_cast<std::int64_t>(EntryKind::Folder)) {
-            add_folder(st->int64(1), st->int64(0), st->blob(5));
+        if (paths && st->int64(3) == static_cast<std::int64_t>(EntryKind::Folder)) {
+            add_folder(st->int64(5), st->int64(4), st->blob(2));
             continue;
         }
         // A size that is not an integer is no size: the engine would compare it as more than any number.
-        const std::optional<std::int64_t> size = st->integer(3);
+        const std::optional<std::int64_t> size = st->integer(0);
         if (!size) continue;
-        file.folder = st->int64(0);
+        file.folder = paths ? st->int64(4) : kInRoot;
         file.size = *size;
-        file.name = st->blob(5);
-        const std::string_view h = st->blob(4);
+        file.name = st->blob(2);
+        const std::string_view h = st->blob(1);
         file.hash = nullptr;
         if (h.size() == hash.size()) {
             std::copy(h.begin(), h.end(), hash.begin());
@@ -90,6 +98,7 @@ void RecordFiles::read(const ScannedRecord& record, std::int64_t min_size, bool 
         }
         each(file);
     }
+    settle_folders();
 }
 
 void RecordFiles::read_exact(const ScannedRecord& record, std::int64_t min_size, bool paths,
@@ -111,17 +120,20 @@ void RecordFiles::read_exact(const ScannedRecord& record, std::int64_t min_size,
         file.hash = e.hash ? &*e.hash : nullptr;
         each(file);
     }
+    settle_folders();
 }
 
 std::string RecordFiles::folder_path(std::int64_t folder) const {
     std::vector<std::string_view> names;
     for (std::int64_t at = folder; at != kInRoot;) {
-        const auto it = folders_.find(at);
+        const auto it = std::upper_bound(folders_.begin(), folders_.end(), at,
+                                         [](std::int64_t key, const Folder& f) { return key < f.key; });
         // A damaged list could name a folder that is not there, or run in a circle.
-        if (it == folders_.end() || names.size() >= folders_.size())
+        if (it == folders_.begin() || std::prev(it)->key != at || names.size() >= folders_.size())
             throw EngineError(Msg::damaged, catalogue_.path(), QStringLiteral("entry"));
-        names.push_back(it->second.name);
-        at = it->second.parent;
+        const Folder& f = *std::prev(it);
+        names.push_back(std::string_view(folder_names_).substr(f.name_at, f.name_size));
+        at = f.parent;
     }
     std::string out;
     for (auto it = names.rbegin(); it != names.rend(); ++it) {

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace ktb {
@@ -23,7 +22,7 @@ struct ScannedRecord {
 
 // One file of a record, its line standing in the contents; valid during the visit.
 struct KeptFile {
-    std::int64_t folder = -1; // its folder, for KeptFiles::path; -1 in the medium's root
+    std::int64_t folder = -1; // its folder, for RecordFiles::path when read with paths; -1 in the root
     std::string_view name;    // as stored on the medium
     std::int64_t size = 0;
     const ContentHash* hash = nullptr; // null when the scan took none
@@ -52,13 +51,20 @@ private:
     void read_exact(const ScannedRecord& record, std::int64_t min_size, bool paths,
                     const std::function<void(const KeptFile&)>& each);
     void add_folder(std::int64_t key, std::int64_t parent, std::string_view name);
+    // Puts the folders read in order of their keys, for the look-ups of the paths.
+    void settle_folders();
 
     Catalogue& catalogue_;
+    // The folders of the record read last, side by side with their names in one text: a record may have
+    // tens of thousands, read again for each record of "(copies) duplicates, scale set".
     struct Folder {
+        std::int64_t key;
         std::int64_t parent;
-        std::string name;
+        std::size_t name_at; // in folder_names_
+        std::size_t name_size;
     };
-    std::unordered_map<std::int64_t, Folder> folders_; // of the record read last
+    std::vector<Folder> folders_; // by key once settled; of one key, the last read counts
+    std::string folder_names_;
 };
 
 } // namespace ktb

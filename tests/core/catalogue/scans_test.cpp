@@ -99,6 +99,43 @@ TEST(Scans, WhatAScanSawIsReadBackAsItWasStored) {
     EXPECT_EQ(view_rows(path, 12), rows_of(scan.entries, got->line));
 }
 
+// The entries are kept by folder, then line: read back, they are put in line order again, each folder named
+// by its index, whether the lines lie close together or, in a list another program wrote, far apart.
+TEST(Scans, EntriesKeptByFolderAreReadBackInLineOrder) {
+    // Depth first: the entries of a folder come between those of the root.
+    const ScannedMedium scan = scan_of_files(
+        {{"A/x.txt", 5, 'x'}, {"A/B/y.txt", 6, 'y'}, {"b.txt", 7, 'b'}, {"C/z.txt", 8, 'z'}}, true);
+    // Each line moved to line * factor + offset, as another program might leave them.
+    struct Case {
+        const char* lines;
+        int factor, offset;
+    };
+    for (const Case& k :
+         {Case{"close together", 1, 0}, Case{"with gaps", 2, 1}, Case{"far apart", 1000, 7}}) {
+        TempDir dir;
+        const QString path = dir.file(QStringLiteral("disks.db"));
+        make_catalogue(path, {rec(1, "Disk")});
+        store_scan(path, 1, scan);
+        const std::string moved = "UPDATE entry SET pos = pos * " + std::to_string(k.factor) + " + " +
+                                  std::to_string(k.offset) +
+                                  ", parent = CASE parent WHEN -1 THEN -1 ELSE parent * " +
+                                  std::to_string(k.factor) + " + " + std::to_string(k.offset) + " END";
+        sql::Database(path.toStdString(), sql::Database::Mode::ReadWrite).exec(moved.c_str());
+        const auto c = Catalogue::open(path, Catalogue::Access::ReadOnly);
+        const auto got = c->scan_of(id_of(*c, 1));
+        ASSERT_TRUE(got) << k.lines;
+        ASSERT_EQ(got->entries.size(), scan.entries.size()) << k.lines;
+        const auto lines = static_cast<std::int64_t>(scan.entries.size());
+        for (std::size_t i = 0; i < scan.entries.size(); ++i) {
+            const std::string where = std::string(k.lines) + ", entry " + std::to_string(i);
+            EXPECT_EQ(entry_path(got->entries, i), entry_path(scan.entries, i)) << where;
+            expect_same_entry(got->entries[i], scan.entries[i], where);
+            const std::int64_t line = static_cast<std::int64_t>(i) * k.factor + k.offset;
+            EXPECT_EQ(got->line[i], line < lines ? line : -1) << where;
+        }
+    }
+}
+
 TEST(Scans, ASecondScanReplacesTheEntriesAndDeleteRemovesThemWithTheRecord) {
     TempDir dir;
     const QString path = dir.file(QStringLiteral("disks.db"));
