@@ -162,7 +162,8 @@ std::vector<std::string> search_index_faults(sql::Database& db) {
         return faults;
     };
     std::vector<std::string> faults = faults_of(false);
-    // An index as an earlier Kartabel made it is whole: its next write of the contents renews it.
+    // An index as an earlier Kartabel made it is whole: the next replacement of a record's contents renews
+    // it.
     if (!faults.empty() && faults_of(true).empty()) faults.clear();
     return faults;
 }

@@ -29,7 +29,7 @@ std::vector<std::string> search_index_faults(sql::Database& db);
 // Kartabel made it.
 bool search_index_whole(sql::Database& db);
 // Which of those the file holds: the index as made here, as an earlier Kartabel made it (searched alike, its
-// triggers renewed by the next write of the contents), or neither.
+// triggers renewed by the next replacement of a record's contents), or neither.
 enum class IndexForm { Current, Older, Broken };
 IndexForm search_index_form(sql::Database& db);
 // Within a change: an index as an earlier Kartabel made it becomes one as made here.
