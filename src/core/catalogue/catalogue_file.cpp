@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
-#include <map>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -111,23 +110,12 @@ void Catalogue::check_layout() {
          {"record", "pos", "parent", "bytes", "files", "folders", "pictures", "video", "sound", "documents",
           "archives", "programs", "other"}}};
     const std::int64_t layout = db_.pragmaInt("user_version");
-    // The columns of every table in one statement, where one PRAGMA table_info a table takes a statement
-    // each: Find all opens every catalogue for each search ("(scale) find all, every catalogue, nothing
-    // found").
-    std::string sql;
-    for (const Wanted& w : wanted)
-        if (w.since <= layout)
-            sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT '" + w.table +
-                   "', name FROM pragma_table_info('" + w.table + "')";
-    std::map<std::string, std::vector<std::string>, std::less<>> columns;
-    {
-        auto st = db_.prepare(sql.c_str());
-        while (st.step())
-            columns[std::string(st.text(0))].emplace_back(st.text(1));
-    }
     for (const Wanted& w : wanted) {
         if (w.since > layout) continue;
-        const std::vector<std::string>& have = columns[w.table];
+        auto st = db_.prepare((std::string("PRAGMA table_info(") + w.table + ")").c_str());
+        std::vector<std::string> have;
+        while (st.step())
+            have.emplace_back(st.text(1));
         for (const char* c : w.columns)
             if (std::none_of(have.begin(), have.end(), [&](const std::string& h) {
                     return QString::fromStdString(h).compare(QLatin1String(c), Qt::CaseInsensitive) == 0;
