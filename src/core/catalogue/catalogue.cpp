@@ -177,11 +177,13 @@ void Catalogue::update(std::int64_t id, const StoredRecord& original, const Fiel
         st->step();
     }
     const std::string_view before = now->at(DSC).bytes;
+    const bool before_text = now->at(DSC).type == sql::Value::kText;
     if (const auto& dsc = changes[DSC]) {
         const QByteArray u = dsc->toUtf8();
-        set_contents(id, before, std::string_view(u.constData(), static_cast<std::size_t>(u.size())), scan);
+        set_contents(id, before, std::string_view(u.constData(), static_cast<std::size_t>(u.size())), scan,
+                     before_text);
     } else if (scan) {
-        set_contents(id, before, scan->lines, scan);
+        set_contents(id, before, scan->lines, scan, before_text);
     }
     change.commit();
 }

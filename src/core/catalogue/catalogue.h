@@ -160,9 +160,9 @@ private:
     void bring_up_to_date();
     // Within a change: the contents of record `id` become `after`, from `before`. With `scan`, what it saw
     // is stored with them in place of what the record kept; without, the entries kept follow the lines that
-    // still stand.
+    // still stand. `before_text`: the contents were stored as text, as the engine hands them to the index.
     void set_contents(std::int64_t id, std::string_view before, std::string_view after,
-                      const ScannedMedium* scan);
+                      const ScannedMedium* scan, bool before_text = false);
     // What record `id` keeps of its scan, laid against `contents`, its contents as stored.
     std::optional<StoredScan> read_scan(std::int64_t id, std::string_view contents);
     // Within a change: stores what a scan saw for record `id`, entry i on the contents line `line[i]` (-1:

@@ -6,6 +6,7 @@
 #include "core/catalogue/engine_error.h"
 #include "core/catalogue/folder_rows.h"
 #include "core/catalogue/line_match.h"
+#include "core/catalogue/search_index.h"
 
 #include <algorithm>
 #include <numeric>
@@ -56,7 +57,7 @@ std::int64_t count_lines(std::string_view contents) {
 } // namespace
 
 void Catalogue::set_contents(std::int64_t id, std::string_view before, std::string_view after,
-                             const ScannedMedium* scan) {
+                             const ScannedMedium* scan, bool before_text) {
     // What the entries stand on until now: the scan's own lines, or the contents as stored.
     std::optional<StoredScan> kept;
     if (!scan) kept = read_scan(id, before);
@@ -68,6 +69,11 @@ void Catalogue::set_contents(std::int64_t id, std::string_view before, std::stri
         st->bind(1, id);
         st->step();
     } else {
+        // Contents replaced are told to the search index here, in shorter texts that leave it as the
+        // triggers would (the plain way, which every other change takes): "(scale) a Post replacing its
+        // 25000 lines" costs a third of what the triggers' two readings of a medium's whole text cost.
+        const bool told = before_text && !before.empty() && before != after &&
+                          tell_index_replacement(db_, id, before, after);
         // An update where the record has contents, an insert where it has none: the search index's triggers
         // then read the old contents once, to forget them, and never keep a copy aside.
         for (const char* sql : {"UPDATE contents SET DSC = ?2 WHERE id = ?1",
@@ -79,6 +85,7 @@ void Catalogue::set_contents(std::int64_t id, std::string_view before, std::stri
             st->step();
             if (db_.changes() > 0) break;
         }
+        if (told) end_index_replacement(db_, id);
     }
     const std::int64_t lines = count_lines(after);
     if (scan) {

@@ -1,6 +1,7 @@
 #include "core/catalogue/search_index.h"
 
 #include "core/catalogue/engine_error.h"
+#include "core/catalogue/index_cover.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -13,6 +14,8 @@ namespace {
 struct Part {
     const char* name;
     const char* sql; // as the file keeps it
+    const char* older =
+        nullptr; // as a file made by an earlier Kartabel keeps it, "" where it has none; null: as `sql`
 };
 
 // The index stores no text of its own, nor the sizes a ranking would need: it reads each record's contents
@@ -39,7 +42,19 @@ constexpr Part kParts[] = {
      "CREATE TRIGGER contents_index_moving BEFORE UPDATE OF id ON contents WHEN NEW.id IS NOT OLD.id BEGIN"
      " DELETE FROM contents_replaced WHERE id = NEW.id;"
      " INSERT INTO contents_replaced (id, DSC) SELECT id, DSC FROM contents WHERE id = NEW.id; END"},
+    // A writer that told the index a record's new contents itself, in the same change, marks the record in
+    // `contents_indexed` meanwhile: the update of its contents then leaves the index as it is.
+    {"contents_indexed", "CREATE TABLE contents_indexed (id INTEGER PRIMARY KEY)", ""},
     {"contents_index_updated",
+     "CREATE TRIGGER contents_index_updated AFTER UPDATE ON contents"
+     " WHEN NEW.id IS NOT OLD.id OR NEW.DSC IS NOT OLD.DSC BEGIN"
+     " INSERT INTO contents_index (contents_index, rowid, DSC) SELECT 'delete', OLD.id, OLD.DSC"
+     " WHERE NEW.id IS NOT OLD.id OR NOT EXISTS (SELECT 1 FROM contents_indexed WHERE id = OLD.id);"
+     " INSERT INTO contents_index (contents_index, rowid, DSC)"
+     " SELECT 'delete', id, DSC FROM contents_replaced WHERE id = NEW.id AND NEW.id IS NOT OLD.id;"
+     " DELETE FROM contents_replaced WHERE id IN (OLD.id, NEW.id);"
+     " INSERT INTO contents_index (rowid, DSC) SELECT NEW.id, NEW.DSC"
+     " WHERE NEW.id IS NOT OLD.id OR NOT EXISTS (SELECT 1 FROM contents_indexed WHERE id = NEW.id); END",
      "CREATE TRIGGER contents_index_updated AFTER UPDATE ON contents"
      " WHEN NEW.id IS NOT OLD.id OR NEW.DSC IS NOT OLD.DSC BEGIN"
      " INSERT INTO contents_index (contents_index, rowid, DSC) VALUES ('delete', OLD.id, OLD.DSC);"
@@ -127,32 +142,91 @@ void drop_search_index(sql::Database& db) {
 }
 
 std::vector<std::string> search_index_faults(sql::Database& db) {
-    std::vector<std::string> faults;
     sql::Statement st(db, "SELECT sql FROM sqlite_master WHERE name = ?1");
-    for (const Part& p : kParts) {
-        st.reset();
-        st.bind(1, std::string_view(p.name));
-        if (!st.step() || st.text(0) != p.sql) faults.emplace_back(p.name);
-    }
-    // The index's own tables, while the index stands: dropped, it takes them with it.
-    for (std::size_t i = 0; i < kShadowsNeeded && (faults.empty() || faults.front() != kParts[0].name); ++i) {
-        st.reset();
-        st.bind(1, std::string_view(kShadows[i]));
-        if (!st.step()) faults.emplace_back(kShadows[i]);
-    }
+    const auto faults_of = [&](bool older) {
+        std::vector<std::string> faults;
+        for (const Part& p : kParts) {
+            const char* sql = older && p.older ? p.older : p.sql;
+            if (*sql == '\0') continue;
+            st.reset();
+            st.bind(1, std::string_view(p.name));
+            if (!st.step() || st.text(0) != sql) faults.emplace_back(p.name);
+        }
+        // The index's own tables, while the index stands: dropped, it takes them with it.
+        for (std::size_t i = 0; i < kShadowsNeeded && (faults.empty() || faults.front() != kParts[0].name);
+             ++i) {
+            st.reset();
+            st.bind(1, std::string_view(kShadows[i]));
+            if (!st.step()) faults.emplace_back(kShadows[i]);
+        }
+        return faults;
+    };
+    std::vector<std::string> faults = faults_of(false);
+    // An index as an earlier Kartabel made it is whole: the next replacement of a record's contents renews
+    // it.
+    if (!faults.empty() && faults_of(true).empty()) faults.clear();
     return faults;
 }
 
-bool search_index_whole(sql::Database& db) {
+IndexForm search_index_form(sql::Database& db) {
     // One look at the schema, where search_index_faults (the plain reference) takes one a part: every search
     // asks, in every catalogue it opens, and Find all over the benchmark's scale set opens forty.
     sql::Statement st(db, "SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'trigger')"
-                          " AND tbl_name IN ('contents', 'contents_index', 'contents_replaced')");
-    std::size_t whole = 0;
+                          " AND tbl_name IN ('contents', 'contents_index', 'contents_replaced',"
+                          " 'contents_indexed')");
+    std::size_t now = 0, older = 0, older_parts = 0;
+    for (const Part& p : kParts)
+        older_parts += !p.older || *p.older != '\0';
     while (st.step())
-        for (const Part& p : kParts)
-            if (st.text(0) == p.name) whole += st.text(1) == p.sql;
-    return whole == std::size(kParts);
+        for (const Part& p : kParts) {
+            if (st.text(0) != p.name) continue;
+            now += st.text(1) == p.sql;
+            older += st.text(1) == (p.older ? p.older : p.sql);
+        }
+    if (now == std::size(kParts)) return IndexForm::Current;
+    return older == older_parts ? IndexForm::Older : IndexForm::Broken;
+}
+
+bool search_index_whole(sql::Database& db) {
+    return search_index_form(db) != IndexForm::Broken;
+}
+
+void renew_search_index(sql::Database& db) {
+    for (const Part& p : kParts) {
+        if (!p.older) continue;
+        const bool trigger = std::string_view(p.sql).starts_with("CREATE TRIGGER");
+        db.exec(
+            (std::string(trigger ? "DROP TRIGGER IF EXISTS " : "DROP TABLE IF EXISTS ") + p.name).c_str());
+        db.exec(p.sql);
+    }
+}
+
+bool tell_index_replacement(sql::Database& db, std::int64_t id, std::string_view before,
+                            std::string_view after) {
+    const IndexForm form = search_index_form(db);
+    if (form == IndexForm::Broken) return false;
+    if (form == IndexForm::Older) renew_search_index(db);
+    const auto texts = index_replacement_texts(before, after);
+    if (!texts) return false;
+    sql::Statement mark(db, "INSERT OR IGNORE INTO contents_indexed (id) VALUES (?1)");
+    mark.bind(1, id);
+    mark.step();
+    sql::Statement forget(
+        db, "INSERT INTO contents_index (contents_index, rowid, DSC) VALUES ('delete', ?1, ?2)");
+    forget.bind(1, id);
+    forget.bindInPlace(2, texts->forget);
+    forget.step();
+    sql::Statement learn(db, "INSERT INTO contents_index (rowid, DSC) VALUES (?1, ?2)");
+    learn.bind(1, id);
+    learn.bindInPlace(2, texts->learn);
+    learn.step();
+    return true;
+}
+
+void end_index_replacement(sql::Database& db, std::int64_t id) {
+    sql::Statement st(db, "DELETE FROM contents_indexed WHERE id = ?1");
+    st.bind(1, id);
+    st.step();
 }
 
 std::optional<std::string> trigram_query(QStringView text) {

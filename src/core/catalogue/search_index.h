@@ -25,8 +25,23 @@ void drop_search_index(sql::Database& db);
 // What the file holds of the index: every part as it is made here, or the names of the parts missing or
 // changed; empty when whole.
 std::vector<std::string> search_index_faults(sql::Database& db);
-// The same question, answered faster: true when every part is there as it is made here.
+// The same question, answered faster: true when every part is there as it is made here, or as an earlier
+// Kartabel made it.
 bool search_index_whole(sql::Database& db);
+// Which of those the file holds: the index as made here, as an earlier Kartabel made it (searched alike, its
+// triggers renewed by the next replacement of a record's contents), or neither.
+enum class IndexForm { Current, Older, Broken };
+IndexForm search_index_form(sql::Database& db);
+// Within a change: an index as an earlier Kartabel made it becomes one as made here.
+void renew_search_index(sql::Database& db);
+
+// Within a change, before the update of record `id`'s contents from `before` to `after`, both as stored:
+// tells the index the change with shorter texts that leave it as the triggers would, and marks the record so
+// that the triggers leave its row alone; false, and nothing done, when the triggers are to tell it. After the
+// update, end_index_replacement takes the mark away.
+bool tell_index_replacement(sql::Database& db, std::int64_t id, std::string_view before,
+                            std::string_view after);
+void end_index_replacement(sql::Database& db, std::int64_t id);
 
 // The ids of the records whose contents may hold `text`, rising, as the index tells them; nullopt when it
 // cannot tell: a text of fewer than three characters, a file without the whole index, or an index the engine

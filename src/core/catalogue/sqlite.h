@@ -16,6 +16,7 @@ class Statement;
 
 // A column's value exactly as stored, for comparing a record with what it was.
 struct Value {
+    static constexpr int kText = 3;
     int type = 5; // SQLite's fundamental type; 5 is NULL
     std::int64_t integer = 0;
     std::string bytes; // text, blob, or the decimal form of a real

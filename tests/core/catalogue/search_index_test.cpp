@@ -104,6 +104,87 @@ TEST(SearchIndex, KartabelsOwnWritesKeepItTrueAndKeepNoCopyAside) {
     EXPECT_EQ(*search_candidates(c->db(), u"sea"), holding(path, QStringLiteral("sea")));
 }
 
+// A Post that replaces a record's contents tells the index shorter texts in place of the two contents; the
+// index must come out as the triggers would leave it, whatever the texts hold.
+TEST(SearchIndex, APostReplacingContentsLeavesTheIndexAsTheTriggersWould) {
+    const auto medium = [](const char* stem, int lines) {
+        QString out;
+        for (int i = 0; i < lines; ++i)
+            out += QStringLiteral("%1\\trip %2\\img_%3.jpg\r\n")
+                       .arg(QString::fromUtf8(stem))
+                       .arg(i % 4)
+                       .arg(i % 9);
+        return out;
+    };
+    const QString replacements[] = {
+        medium("photos", 200),
+        medium("Été\\SEA", 300) + medium("été\\sea", 100),
+        medium("music", 150) + QStringLiteral("last line, no end"),
+        QStringLiteral("one\\line.txt\r\n"),
+        medium("docs", 400),
+        QStringLiteral("lf\\only.txt\nlf\\also.txt\n"),
+        medium("photos", 250),
+    };
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("disks.db"));
+    make_catalogue(path, kRecords);
+    const auto c = Catalogue::open(path);
+    const std::int64_t id = c->rows(ViewKind::FullOrdered).front().id;
+    for (const QString& after : replacements) {
+        FieldChanges f;
+        f[DSC] = after;
+        c->update(id, *c->stored(id), f);
+        EXPECT_TRUE(in_step(path)) << after.left(40).toStdString();
+        EXPECT_EQ(count_rows(path, "contents_indexed"), 0);
+        for (const char* probe : {"sea", "été\\", "img", "p_3", "ast", "one", "doc", "dunes"}) {
+            const QString text = QString::fromUtf8(probe);
+            const auto named = search_candidates(c->db(), text);
+            ASSERT_TRUE(named) << probe;
+            EXPECT_EQ(*named, holding(path, text)) << probe;
+        }
+    }
+}
+
+// A catalogue made before the triggers let a writer tell the index itself is searched with its index and
+// found whole; its next write of the contents renews the triggers, in that write's own change.
+TEST(SearchIndex, AnIndexOfAnEarlierMakeIsWholeAndRenewedByTheNextWrite) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("disks.db"));
+    make_catalogue(path, kRecords);
+    exec_sql(path,
+             "DROP TABLE contents_indexed; DROP TRIGGER contents_index_updated;"
+             "CREATE TRIGGER contents_index_updated AFTER UPDATE ON contents"
+             " WHEN NEW.id IS NOT OLD.id OR NEW.DSC IS NOT OLD.DSC BEGIN"
+             " INSERT INTO contents_index (contents_index, rowid, DSC) VALUES ('delete', OLD.id, OLD.DSC);"
+             " INSERT INTO contents_index (contents_index, rowid, DSC)"
+             " SELECT 'delete', id, DSC FROM contents_replaced WHERE id = NEW.id AND NEW.id IS NOT OLD.id;"
+             " DELETE FROM contents_replaced WHERE id IN (OLD.id, NEW.id);"
+             " INSERT INTO contents_index (rowid, DSC) VALUES (NEW.id, NEW.DSC); END");
+    const auto trigger = [&] {
+        sql::Database db(path.toStdString(), sql::Database::Mode::ReadOnly);
+        auto st = db.prepare("SELECT sql FROM sqlite_master WHERE name = 'contents_index_updated'");
+        return st.step() ? std::string(st.text(0)) : std::string();
+    };
+    const std::string older = trigger();
+    {
+        const auto c = Catalogue::open(path, Catalogue::Access::ReadOnly);
+        EXPECT_EQ(search_candidates(c->db(), u"beach"), (std::vector<std::int64_t>{1}));
+        EXPECT_TRUE(search_index_faults(c->db()).empty());
+    }
+    EXPECT_EQ(trigger(), older);
+    exec_sql(path, "UPDATE contents SET DSC = 'photos\\pier.jpg' WHERE id = 2"); // older triggers still work
+    EXPECT_TRUE(in_step(path));
+    const auto c = Catalogue::open(path);
+    const std::int64_t id = c->rows(ViewKind::FullOrdered).front().id;
+    FieldChanges f;
+    f[DSC] = QStringLiteral("photos\\beach.jpg\r\nphotos\\cliff.jpg\r\nphotos\\beach.jpg\r\n");
+    c->update(id, *c->stored(id), f);
+    EXPECT_NE(trigger(), older);
+    EXPECT_EQ(count_rows(path, "contents_indexed"), 0);
+    EXPECT_TRUE(in_step(path));
+    EXPECT_EQ(*search_candidates(c->db(), u"cliff"), holding(path, QStringLiteral("cliff")));
+}
+
 // The tokenizer folds more than a to z: it names records a search then passes over, never the reverse.
 TEST(SearchIndex, ItNarrowsTheRecordsAndTheSearchStillFoldsOnlyAsciiLetters) {
     TempDir dir;
