@@ -67,16 +67,18 @@ bool ensure_copy(const std::string& from, const std::string& to) {
 } // namespace
 
 // One search away from the event loop, its answers heard by the loop as the window hears them.
-FindAllTimed find_all_timed(const std::vector<SearchPlace>& places, const QString& text) {
+FindAllTimed find_all_timed(const std::vector<SearchPlace>& places, const QString& text,
+                            KeptCatalogues* kept) {
     using Search = BackgroundWork<FoundBatch, FindAllEnd>;
     Search search;
     QEventLoop loop;
     FindAllTimed t;
     const auto start = Clock::now();
     search.start(
-        [&places, &text](Search::Out& out) {
+        [&places, &text, kept](Search::Out& out) {
             return find_all(
-                places, text, [&](FoundBatch&& batch) { out.put(std::move(batch)); }, out.stop_flag());
+                places, text, [&](FoundBatch&& batch) { out.put(std::move(batch)); }, out.stop_flag(),
+                FindAllOptions{.kept = kept});
         },
         {.results =
              [&](std::vector<FoundBatch>&& batches) {

@@ -2,6 +2,7 @@
 #include "bench.h"
 
 #include "core/records/find_all.h"
+#include "core/records/kept_catalogues.h"
 
 #include <QString>
 #include <cstddef>
@@ -27,6 +28,8 @@ struct FindAllTimed {
     std::size_t skipped = 0;
     std::optional<FindAllEnd> end;
 };
-FindAllTimed find_all_timed(const std::vector<SearchPlace>& places, const QString& text);
+// With `kept`, the catalogues stay open from one search to the next, as the window keeps them.
+FindAllTimed find_all_timed(const std::vector<SearchPlace>& places, const QString& text,
+                            KeptCatalogues* kept = nullptr);
 
 } // namespace ktb::bench

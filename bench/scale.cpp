@@ -377,13 +377,20 @@ int measure_scale(const std::string& dir) {
     };
     // Each search's rounds one after the other, then each reference's: grep's pass over 2 GB of text would
     // otherwise push the catalogues' pages out of the cache between two rounds.
+    // As the person types, each search finds the catalogues open from the one before, as the window keeps
+    // them; the first search of all opens them, and is told beside.
+    KeptCatalogues kept;
     for (const Text& t : texts) {
         Best b;
+        double first = 1e9;
         for (int i = 0; i < kRounds; ++i) {
-            const FindAllTimed f = find_all_timed(places, QString::fromLatin1(t.text));
+            const FindAllTimed opened = find_all_timed(places, QString::fromLatin1(t.text));
+            first = std::min(first, opened.whole);
+            const FindAllTimed f = find_all_timed(places, QString::fromLatin1(t.text), &kept);
             b.ours = std::min(b.ours, f.whole);
-            if (f.rows != t.rows || f.skipped != 0 || f.end != FindAllEnd::Whole)
-                problems.push_back(std::string("Find all found other rows for ") + t.what);
+            for (const FindAllTimed& g : {opened, f})
+                if (g.rows != t.rows || g.skipped != 0 || g.end != FindAllEnd::Whole)
+                    problems.push_back(std::string("Find all found other rows for ") + t.what);
         }
         for (int i = 0; i < 3; ++i) {
             b.grep = std::min(b.grep, run({"grep", "-c", "-i", "-F", t.text, text}, counted).seconds);
@@ -396,8 +403,10 @@ int measure_scale(const std::string& dir) {
             if (printed_count(counted) != static_cast<long>(t.rows))
                 problems.push_back(std::string("plocate counted other lines for ") + t.what);
         }
-        std::printf("(scale) find all, every catalogue, %s: %.4f s (%s) vs %s\n", t.what, b.ours, t.goal,
-                    ratios(b, with_plocate).c_str());
+        std::printf(
+            "(scale) find all, every catalogue, %s: %.4f s as the person types (%s), the first search "
+            "%.4f s; vs %s\n",
+            t.what, b.ours, t.goal, first, ratios(b, with_plocate).c_str());
     }
 
     // A common text: the first row, against each reference's first line.

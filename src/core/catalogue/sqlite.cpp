@@ -137,6 +137,16 @@ bool Database::has_moved() const {
     return db_ && sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
 }
 
+void Database::set_patience(const Patience& patience) {
+    if (!patience_) return;
+    *patience_ = patience;
+    apply_patience(true);
+}
+
+void Database::release_memory() {
+    if (db_) sqlite3_db_release_memory(db_);
+}
+
 void Database::require_in_place() const {
     // The engine itself notices only when it comes to write, and then says the file is read-only.
     if (has_moved()) fail(SQLITE_READONLY_DBMOVED);

@@ -59,6 +59,11 @@ public:
     void require_in_place() const;
     // True when the file was deleted, moved or replaced since it was opened.
     bool has_moved() const;
+    // From now on the connection waits as `patience` says: a connection kept for later work takes that
+    // work's own stop.
+    void set_patience(const Patience& patience);
+    // Gives back the pages the connection holds in its cache; its schema stays read.
+    void release_memory();
     // Raises the engine error that SQLite's result code `rc` stands for.
     [[noreturn]] void fail(int rc) const;
 

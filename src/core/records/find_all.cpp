@@ -1,5 +1,6 @@
 #include "core/records/find_all.h"
 
+#include "core/records/kept_catalogues.h"
 #include "core/records/search.h"
 #include "core/settings/cfg_file.h"
 
@@ -56,10 +57,15 @@ FindAllEnd find_all(const std::vector<SearchPlace>& places, QStringView text,
             return true;
         };
         try {
-            const auto catalogue = Catalogue::open(places[i].path, Catalogue::Access::ReadOnly,
-                                                   sql::Patience{options.busy_ms, &stop});
+            const sql::Patience patience{options.busy_ms, &stop};
+            // For "(scale) find all, every catalogue" as the person types: the catalogues stay open from one
+            // search to the next. The plain way opens each for each search, as it is without `kept`.
+            auto catalogue = options.kept
+                                 ? options.kept->take(places[i].path, patience)
+                                 : Catalogue::open(places[i].path, Catalogue::Access::ReadOnly, patience);
             if (!search_view(*catalogue, places[i].view, text, visit, &stop))
                 end = beyond ? FindAllEnd::Limit : FindAllEnd::Stopped;
+            if (options.kept) options.kept->keep(places[i].path, std::move(catalogue));
         } catch (const std::exception&) {
             // An interrupted wait or statement is the stop, not a fault of the catalogue.
             if (stop.load()) {

@@ -14,6 +14,8 @@
 
 namespace ktb {
 
+class KeptCatalogues;
+
 struct Settings;
 
 // A catalogue to search: its file and the view of it.
@@ -64,6 +66,8 @@ struct FindAllOptions {
     int busy_ms = 2000;                 // how long a catalogue that another program locks is waited for
     // A batch at most this often, the first match at once: the list fills while the window stays free.
     std::chrono::milliseconds hand_every{100};
+    // Where the catalogues searched are kept open between searches; none: each is opened and closed.
+    KeptCatalogues* kept = nullptr;
 };
 
 // Searches `text` in each place in turn, in the order of `places`, as Find searches the view of each, and

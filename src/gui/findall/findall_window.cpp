@@ -90,7 +90,8 @@ QString tab_field(QString text) {
 } // namespace
 
 Tfrm_findall::Tfrm_findall(Session& session, WindowPort& window)
-    : QWidget(&window.window(), Qt::Window), session_(session), window_(window) {
+    : QWidget(&window.window(), Qt::Window), session_(session), window_(window),
+      kept_(std::make_shared<KeptCatalogues>()) {
     setObjectName(QStringLiteral("frm_findall"));
     setWindowTitle(design("frm_findall"));
     resize(760, 480);
@@ -255,9 +256,9 @@ void Tfrm_findall::start_search() {
     model_->reset(where);
     if (!searched_.isEmpty())
         search_.start(
-            [where = std::move(where), text = searched_,
-             options = FindAllOptions{.busy_ms = session_.catalogue().busy_ms()}](
-                BackgroundWork<FoundBatch, FindAllEnd>::Out& out) {
+            [where = std::move(where), text = searched_, busy_ms = session_.catalogue().busy_ms(),
+             kept = kept_](BackgroundWork<FoundBatch, FindAllEnd>::Out& out) {
+                const FindAllOptions options{.busy_ms = busy_ms, .kept = kept.get()};
                 // Each match's entry figures are read as the matches come, before they are handed over.
                 FoundFigures figures(where, &out.stop_flag());
                 return find_all(
@@ -403,6 +404,7 @@ void Tfrm_findall::cmd_saveClick() {
 void Tfrm_findall::closeEvent(QCloseEvent* event) {
     pause_->stop();
     search_.stop();
+    kept_->clear();
     show_status();
     event->accept();
 }

@@ -5,10 +5,12 @@
 // main window.
 #include "core/base/background_work.h"
 #include "core/records/find_all.h"
+#include "core/records/kept_catalogues.h"
 #include "core/texts/language.h"
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QGroupBox;
@@ -95,6 +97,9 @@ private:
     std::optional<FindAllEnd> end_;
     bool placed_ = false;
     std::function<void(std::int64_t, std::int64_t)> browse_;
+    // The catalogues searched, open from one search to the next while the window is shown; shared with the
+    // search, which may end after the window has let it go.
+    std::shared_ptr<KeptCatalogues> kept_;
     BackgroundWork<FoundBatch, FindAllEnd> search_; // last: stopped before anything it reports to goes
 };
 

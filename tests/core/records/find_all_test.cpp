@@ -4,6 +4,7 @@
 #include "core/base/background_work.h"
 #include "core/catalogue/engine_error.h"
 #include "core/records/find_all.h"
+#include "core/records/kept_catalogues.h"
 #include "core/settings/cfg_file.h"
 #include "support/fixtures.h"
 
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -181,6 +183,35 @@ TEST_F(FindAll, ABusyCatalogueIsPassedOverAfterAWaitAStopEndsTheWait) {
     EXPECT_EQ(stopped.end, FindAllEnd::Stopped);
     EXPECT_EQ(stopped.rows().size(), 2u);
     EXPECT_TRUE(stopped.skipped.empty());
+}
+
+// Kept open from one search to the next, as the window keeps them while the person types: each search
+// answers as a search that opens them, after another program's change and after a file replaced.
+TEST_F(FindAll, CataloguesKeptOpenAnswerAsOpenedOnesAfterAChangeAndAFileReplaced) {
+    KeptCatalogues kept;
+    FindAllOptions keeping;
+    keeping.kept = &kept;
+    const std::vector<SearchPlace> places{{first}, {second}, {missing}};
+    const auto same = [&](const char* when) {
+        const Result opened = search(places, QStringLiteral("disk"));
+        const Result reused = search(places, QStringLiteral("disk"), keeping);
+        EXPECT_EQ(reused.rows(), opened.rows()) << when;
+        EXPECT_EQ(reused.skipped, opened.skipped) << when;
+        return opened.rows();
+    };
+    const std::vector<Row> before = same("at first");
+    same("kept");
+    exec_sql(first, "UPDATE record SET BAS = 'Disk box' WHERE NUM = 2");
+    const std::vector<Row> changed = same("after a change");
+    EXPECT_NE(changed, before);
+    const QString other = dir.file(QStringLiteral("other.db"));
+    make_catalogue(other, {rec(4, "Tapes", "wav", "disk\\side a.wav\r\n", 0)});
+    ASSERT_TRUE(QFile::remove(second));
+    ASSERT_TRUE(QFile::rename(other, second));
+    const std::vector<Row> replaced = same("after the file was replaced");
+    EXPECT_TRUE(std::any_of(replaced.begin(), replaced.end(), [](const Row& r) { return r.bas == "Tapes"; }));
+    kept.clear();
+    same("cleared");
 }
 
 TEST_F(FindAll, AReadOnlyConnectionChangesNothing) {
