@@ -1,39 +1,12 @@
 #include "cli/terminal_text.h"
 
+#include "core/base/utf8.h"
+
 #include <unistd.h>
 
 namespace ktb::cli {
 
 namespace {
-
-bool continuation(unsigned char c) {
-    return c >= 0x80 && c <= 0xBF;
-}
-
-// The length of the UTF-8 character that begins `text`, 0 when none does.
-std::size_t character_length(std::string_view text) {
-    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char c = at(0);
-    std::size_t n = 0;
-    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0) low = 0xA0;
-        if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0) low = 0x90;
-        if (c == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() < n || at(1) < low || at(1) > high) return 0;
-    for (std::size_t i = 2; i < n; ++i)
-        if (!continuation(at(i))) return 0;
-    return n;
-}
 
 void append_escape(std::string& out, unsigned char c) {
     constexpr char kHex[] = "0123456789abcdef";
@@ -58,7 +31,7 @@ void append_shown(std::string& out, std::string_view text, Keep keep) {
             ++i;
             continue;
         }
-        const std::size_t n = character_length(text.substr(i));
+        const std::size_t n = utf8_length(text.substr(i));
         if (n == 0) {
             // A byte that begins no character: a terminal reading 8-bit controls takes 0x80 to 0x9F for them.
             if (c <= 0x9F)

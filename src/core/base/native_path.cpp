@@ -1,5 +1,7 @@
 #include "core/base/native_path.h"
 
+#include "core/base/utf8.h"
+
 #include <QStringDecoder>
 #include <algorithm>
 
@@ -8,36 +10,6 @@ namespace ktb {
 namespace {
 
 constexpr char16_t kEscape = 0xDC00; // + the byte, for a byte of 0x80 or more
-
-bool continuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
-// The length of the UTF-8 character at `at`, 0 when the bytes there are none (overlong forms, surrogates and
-// code points past U+10FFFF included).
-qsizetype character_length(QByteArrayView b, qsizetype at) {
-    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(b[at + i]); };
-    const unsigned char c = byte(0);
-    qsizetype n = 0;
-    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0) low = 0xA0;
-        if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0) low = 0x90;
-        if (c == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (at + n > b.size() || byte(1) < low || byte(1) > high) return 0;
-    for (qsizetype i = 2; i < n; ++i)
-        if (!continuation(byte(i))) return 0;
-    return n;
-}
 
 } // namespace
 
@@ -52,7 +24,8 @@ QString path_from_native(QByteArrayView bytes) {
         if (c < 0x80) {
             out += QChar(c);
             ++i;
-        } else if (const qsizetype n = character_length(bytes, i)) {
+        } else if (const auto n = static_cast<qsizetype>(utf8_length(
+                       std::string_view(bytes.data() + i, static_cast<std::size_t>(bytes.size() - i))))) {
             out += QString::fromUtf8(bytes.sliced(i, n));
             i += n;
         } else {

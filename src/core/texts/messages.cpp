@@ -8,7 +8,7 @@ namespace ktb {
 
 namespace {
 
-struct Row {
+struct MessageRow {
     Msg key;
     const char* name;
     const char* us;
@@ -18,7 +18,7 @@ struct Row {
 constexpr const char* kVersionLine =
     KTB_VERSION_SHOWN "  Kartabel, a catalogue of removable media, built with Qt 6 and SQLite";
 
-constexpr Row kMessages[] = {
+constexpr MessageRow kMessages[] = {
     {Msg::bye, "msg_bye", "See you soon...", "A bientôt..."},
     {Msg::print_done, "msg_print_done", "Print completed", "Impression effectuée"},
     {Msg::text_done, "msg_text_done", "Text file created", "Fichier texte créé"},
@@ -596,7 +596,7 @@ static_assert(rows_follow_keys(), "every key has one row, at its own place");
 } // namespace
 
 QString message(Msg key, Language lng) {
-    const Row& r = kMessages[static_cast<std::size_t>(key)];
+    const MessageRow& r = kMessages[static_cast<std::size_t>(key)];
     return QString::fromUtf8(lng == Language::French ? r.fr : r.us);
 }
 
