@@ -1,6 +1,21 @@
 #include "support/harness.h"
 
 #include "core/settings/cfg_file.h"
+#include "gui/browse/browse_commands.h"
+#include "gui/browse/browse_window.h"
+#include "gui/copies/copies_commands.h"
+#include "gui/copies/duplicates_window.h"
+#include "gui/copies/folder_copies_window.h"
+#include "gui/findall/findall_commands.h"
+#include "gui/findall/findall_window.h"
+#include "gui/help/help_commands.h"
+#include "gui/help/help_viewer.h"
+#include "gui/records/filter_dialog.h"
+#include "gui/records/missing_numbers_dialog.h"
+#include "gui/scan/changes_dialog.h"
+#include "gui/scan/scan_dialog.h"
+#include "gui/settings/settings_dialog.h"
+#include "gui/verify/verify_dialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -93,6 +108,13 @@ void click(QWidget& dialog, const char* button) {
     ASSERT_NE(b, nullptr) << button;
     ASSERT_TRUE(b->isVisible()) << button << " is hidden";
     b->click();
+}
+
+QList<QWidget*> Harness::windows() {
+    Program& p = *program_;
+    return {&p.frm_ktb16,       &p.settings.dialog(),           &p.records.seekn(), &p.filter.dialog(),
+            &p.scan.dialog(),   &p.scan.dialog().changes_box(), &p.verify.dialog(), &p.findall.window(),
+            &p.browse.window(), &p.copies.duplicates(),         &p.copies.copies(), &p.help.viewer()};
 }
 
 } // namespace ktb::test

@@ -43,6 +43,8 @@ public:
     std::int64_t idOf(std::int64_t num);
     // Every scripted step was met and nothing unexpected was shown.
     void expectScriptDone(const char* where = "");
+    // Every window and dialog of the program, the main window first, for the checks that hold for all.
+    QList<QWidget*> windows();
 
 private:
     TempDir dir_;

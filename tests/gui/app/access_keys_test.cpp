@@ -81,15 +81,7 @@ const QString kKept = QStringLiteral("frm_ktbrss: C: cmd_dirss \"S&can\", cnd_ca
 TEST(AccessKeys, AreUniqueInEachMenuAndEachWindowInBothLanguages) {
     Harness h;
     h.openNew(QStringLiteral("disks.db"), {rec(1, QStringLiteral("disk"))});
-    const QList<QWidget*> windows = {&h.main(),
-                                     &h.program().settings.dialog(),
-                                     &h.program().records.seekn(),
-                                     &h.program().filter.dialog(),
-                                     &h.program().scan.dialog(),
-                                     &h.program().verify.dialog(),
-                                     &h.program().findall.window(),
-                                     &h.program().browse.window(),
-                                     &h.program().help.viewer()};
+    const QList<QWidget*> windows = h.windows();
     for (const char* lng : {"mnu_us", "mnu_fr"}) {
         h.trigger(lng);
         QStringList found;

@@ -148,26 +148,12 @@ QStringList misfits(QWidget& form) {
     return out;
 }
 
-QList<QWidget*> windows(Harness& h) {
-    return {&h.main(),
-            &h.program().settings.dialog(),
-            &h.program().records.seekn(),
-            &h.program().filter.dialog(),
-            &h.program().scan.dialog(),
-            &h.program().verify.dialog(),
-            &h.program().findall.window(),
-            &h.program().browse.window(),
-
-            &h.program().copies.duplicates(),
-            &h.program().copies.copies()};
-}
-
 void expectEverythingFits(const char* font) {
     Harness h;
     const QString path = h.openNew(QStringLiteral("disks.db"), {});
     for (const char* lng : {"mnu_us", "mnu_fr", "mnu_us"}) {
         h.trigger(lng);
-        for (QWidget* w : windows(h))
+        for (QWidget* w : h.windows())
             EXPECT_EQ(misfits(*w), QStringList())
                 << font << " " << lng << " " << w->objectName().toStdString();
     }
